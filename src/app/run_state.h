@@ -1,0 +1,43 @@
+#pragma once
+// The records that live for the whole run: the driver's state and the
+// records every subsystem reads or writes, gathered in one place so that
+// each operation is handed exactly the pieces it needs.
+
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+#include "datafile/field_scanner.h"
+#include "datafile/records.h"
+#include "platform/display.h"
+#include "poles/mean_pole.h"
+#include "poles/site_pole.h"
+
+namespace talvoren {
+
+// The values are those a saved state of the machine carries.
+enum class CollectionMode : int {
+    Showing = 0, // a collection is on screen
+    Next = 1,    // after P: the next site-mean record lays out a new screen
+    Fresh = 2,   // at the start and after a restart
+};
+
+struct DriverState {
+    CollectionMode mode = CollectionMode::Fresh;
+    PolarityFilter polarity = PolarityFilter::All;
+    float resultKey = 0; // number of the SIT record the saved results belong to
+    std::string dataFileName;
+};
+
+struct Run {
+    RunOptions options;
+    DriverState driver;
+    CollectionHeader header;
+    SiteContext site;
+    EntryTable table;
+    MeanPole mean;
+    Display display;
+    std::optional<FieldScanner> dataFile; // open from the start of a first pass to a restart or the finish
+};
+
+} // namespace talvoren

@@ -1,0 +1,385 @@
+#include "datafile/field_scanner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "datafile/number_conversion.h"
+#include "platform/file_errors.h"
+#include "platform/run_stop.h"
+
+// Every rule below looks at the next byte with peekByte and takes it with
+// takeByte; a byte only looked at is what the rules call a character given
+// back. Runs of bytes that no rule treats specially are moved over in bulk
+// by takeRun, which keeps the per-byte cost of large files low.
+//
+// "Directly after a LF" is always judged within one operation: the line
+// feed that ended the previous line belongs to the operation that read it,
+// and a dropped NUL between a LF and a CR still separates them.
+
+namespace talvoren {
+
+namespace {
+
+constexpr std::size_t blockSize = 64 * 1024;
+constexpr char ctrlZ = 26;
+constexpr int endOfDataByte = -1;
+
+// The bytes at which a bulk run stops. CR and LF are in every set, since
+// they must go through takeByte to be counted as line ends.
+struct ByteSet {
+    bool member[256] = {};
+    constexpr ByteSet(std::string_view bytes)
+    {
+        for (const char c : bytes)
+            member[static_cast<unsigned char>(c)] = true;
+        member[static_cast<unsigned char>('\r')] = true;
+        member[static_cast<unsigned char>('\n')] = true;
+    }
+};
+
+constexpr ByteSet numberStops{std::string_view{" ,\0", 3}};
+constexpr ByteSet unquotedStops{std::string_view{",\0", 2}};
+constexpr ByteSet quotedStops{std::string_view{"\"\0", 2}};
+constexpr ByteSet lineStops{std::string_view{"\0", 1}};
+
+// Makes the end of the data the end of the buffer when the block holds a Ctrl-Z.
+void cutAtCtrlZ(FieldScanner& scanner)
+{
+    const void* mark = std::memchr(scanner.buffer.data() + scanner.bufferPos, ctrlZ,
+                                   scanner.bufferEnd - scanner.bufferPos);
+    if (mark != nullptr) {
+        scanner.bufferEnd = static_cast<std::size_t>(static_cast<const char*>(mark) - scanner.buffer.data());
+        scanner.lastBlock = true;
+    }
+}
+
+// True when an unread byte is in the buffer, reading the next block if needed.
+bool fillBuffer(FieldScanner& scanner)
+{
+    if (scanner.bufferPos < scanner.bufferEnd)
+        return true;
+    if (scanner.endOfData)
+        return false;
+    if (scanner.lastBlock || scanner.fd < 0) {
+        scanner.endOfData = true;
+        return false;
+    }
+    ssize_t count = 0;
+    do
+        count = ::read(scanner.fd, scanner.buffer.data(), blockSize);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        stopOnFileError(errno, scanner.fileName);
+    scanner.bufferPos = 0;
+    scanner.bufferEnd = static_cast<std::size_t>(count);
+    if (count == 0)
+        scanner.lastBlock = true;
+    cutAtCtrlZ(scanner);
+    return fillBuffer(scanner);
+}
+
+// The next byte (0 to 255) without taking it, or endOfDataByte.
+inline int peekByte(FieldScanner& scanner)
+{
+    if (scanner.bufferPos < scanner.bufferEnd || fillBuffer(scanner))
+        return static_cast<unsigned char>(scanner.buffer[scanner.bufferPos]);
+    return endOfDataByte;
+}
+
+// Takes the byte that peekByte has just shown, counting line ends.
+inline void takeByte(FieldScanner& scanner)
+{
+    const char c = scanner.buffer[scanner.bufferPos++];
+    if (c == '\r') {
+        ++scanner.line;
+        scanner.previousWasCr = true;
+        return;
+    }
+    if (c == '\n' && !scanner.previousWasCr)
+        ++scanner.line;
+    scanner.previousWasCr = false;
+}
+
+// Takes the bytes up to the next one in stops (appending them to out when out
+// is given) and returns that byte, untaken, or endOfDataByte. moved tells
+// whether anything was taken.
+int takeRun(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool& moved)
+{
+    moved = false;
+    while (fillBuffer(scanner)) {
+        const char* data = scanner.buffer.data();
+        const std::size_t start = scanner.bufferPos;
+        const std::size_t end = scanner.bufferEnd;
+        std::size_t pos = start;
+        while (pos < end && !stops.member[static_cast<unsigned char>(data[pos])])
+            ++pos;
+        if (pos > start) {
+            if (out != nullptr)
+                out->append(data + start, pos - start);
+            scanner.bufferPos = pos;
+            scanner.previousWasCr = false; // a run holds no CR
+            moved = true;
+        }
+        if (pos < end)
+            return static_cast<unsigned char>(data[pos]);
+    }
+    return endOfDataByte;
+}
+
+[[noreturn]] void stopPastEnd(const FieldScanner& scanner)
+{
+    stopRun("Input past end of file", scanner.fileName, scanner.line);
+}
+
+// Blanks before an item; the end of the data there stops the run.
+void startItem(FieldScanner& scanner)
+{
+    int c = peekByte(scanner);
+    while (c == ' ') {
+        takeByte(scanner);
+        c = peekByte(scanner);
+    }
+    if (c == endOfDataByte)
+        stopPastEnd(scanner);
+}
+
+// After a CR that ends a line: the LF of a CR LF pair goes with it.
+void takeLineFeedAfterCr(FieldScanner& scanner)
+{
+    if (peekByte(scanner) == '\n')
+        takeByte(scanner);
+}
+
+// After a number ended by a blank and after a quoted text: blanks, then one
+// separator (a comma, or a line end) is taken; anything else begins the next
+// item and stays unread.
+void takeTail(FieldScanner& scanner)
+{
+    int c = peekByte(scanner);
+    while (c == ' ') {
+        takeByte(scanner);
+        c = peekByte(scanner);
+    }
+    if (c == ',') {
+        takeByte(scanner);
+    } else if (c == '\r') {
+        takeByte(scanner);
+        takeLineFeedAfterCr(scanner);
+    }
+}
+
+std::string readQuotedText(FieldScanner& scanner)
+{
+    takeByte(scanner); // the opening quote
+    std::string text;
+    bool moved = false;
+    for (;;) {
+        const int c = takeRun(scanner, quotedStops, &text, moved);
+        if (c == endOfDataByte)
+            return text; // an unclosed quote runs to the end of the data
+        takeByte(scanner);
+        if (c == '"') {
+            takeTail(scanner);
+            return text;
+        }
+        if (c != '\0')
+            text += static_cast<char>(c);
+    }
+}
+
+// The value of an unquoted text from what was collected.
+std::string unquotedValue(const std::string& collected)
+{
+    const std::size_t first = collected.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    if (collected[first] == '"') {
+        const std::size_t close = collected.find('"', first + 1);
+        const std::size_t stop = close == std::string::npos ? collected.size() : close;
+        return collected.substr(first + 1, stop - first - 1);
+    }
+    const std::size_t last = collected.find_last_not_of(' ');
+    return collected.substr(first, last - first + 1);
+}
+
+std::string readUnquotedText(FieldScanner& scanner)
+{
+    std::string collected;
+    bool afterLineFeed = false;
+    bool moved = false;
+    for (;;) {
+        const int c = takeRun(scanner, unquotedStops, &collected, moved);
+        if (moved)
+            afterLineFeed = false;
+        if (c == endOfDataByte)
+            break;
+        takeByte(scanner);
+        if (c == ',')
+            break;
+        if (c == '\r') {
+            if (afterLineFeed) { // a CR after LFs is dropped and ends nothing
+                afterLineFeed = false;
+                continue;
+            }
+            takeLineFeedAfterCr(scanner);
+            break;
+        }
+        afterLineFeed = c == '\n'; // a LF is dropped; a NUL is dropped too
+    }
+    return unquotedValue(collected);
+}
+
+// skipLine and readRestOfLine: up to and including the first CR that does
+// not directly follow a LF, and a LF right after that CR.
+void readLine(FieldScanner& scanner, std::string* out)
+{
+    if (peekByte(scanner) == endOfDataByte)
+        stopPastEnd(scanner);
+    bool afterLineFeed = false;
+    bool moved = false;
+    for (;;) {
+        const int c = takeRun(scanner, lineStops, out, moved);
+        if (moved)
+            afterLineFeed = false;
+        if (c == endOfDataByte)
+            return;
+        takeByte(scanner);
+        if (c == '\r' && !afterLineFeed) {
+            takeLineFeedAfterCr(scanner);
+            return;
+        }
+        if (c != '\0' && out != nullptr)
+            *out += static_cast<char>(c);
+        afterLineFeed = c == '\n';
+    }
+}
+
+} // namespace
+
+FieldScanner openScanner(const std::string& fileName)
+{
+    FieldScanner scanner;
+    scanner.fileName = fileName;
+    scanner.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (scanner.fd < 0)
+        stopOnFileError(errno, fileName);
+    // A directory opens, and only its first read would fail; say so at once.
+    struct stat status {};
+    int error = 0;
+    if (::fstat(scanner.fd, &status) != 0)
+        error = errno;
+    else if (S_ISDIR(status.st_mode))
+        error = EISDIR;
+    if (error != 0) {
+        ::close(scanner.fd);
+        stopOnFileError(error, fileName);
+    }
+    scanner.buffer.resize(blockSize);
+    return scanner;
+}
+
+FieldScanner scannerOverText(std::string text, std::string fileName)
+{
+    FieldScanner scanner;
+    scanner.fileName = std::move(fileName);
+    scanner.buffer = std::move(text);
+    scanner.bufferEnd = scanner.buffer.size();
+    scanner.lastBlock = true;
+    cutAtCtrlZ(scanner);
+    return scanner;
+}
+
+void closeScanner(FieldScanner& scanner)
+{
+    if (scanner.fd >= 0)
+        ::close(scanner.fd);
+    scanner.fd = -1;
+    scanner.buffer = std::string{};
+    scanner.bufferPos = 0;
+    scanner.bufferEnd = 0;
+    scanner.lastBlock = true;
+    scanner.endOfData = true;
+}
+
+bool atEnd(FieldScanner& scanner) { return peekByte(scanner) == endOfDataByte; }
+
+std::string readText(FieldScanner& scanner)
+{
+    startItem(scanner);
+    if (peekByte(scanner) == '"')
+        return readQuotedText(scanner);
+    return readUnquotedText(scanner);
+}
+
+float readNumber(FieldScanner& scanner)
+{
+    startItem(scanner);
+    const long itemLine = scanner.line;
+    std::string text;
+    bool afterLineFeed = false;
+    bool moved = false;
+    for (;;) {
+        const int c = takeRun(scanner, numberStops, &text, moved);
+        if (moved)
+            afterLineFeed = false;
+        if (c == endOfDataByte)
+            break;
+        takeByte(scanner);
+        if (c == ',')
+            break;
+        if (c == ' ') {
+            takeTail(scanner);
+            break;
+        }
+        if (c == '\r') {
+            if (afterLineFeed) { // a CR after LFs is dropped and ends nothing
+                afterLineFeed = false;
+                continue;
+            }
+            takeLineFeedAfterCr(scanner);
+            break;
+        }
+        if (c == '\n')
+            text += '\n'; // kept for the conversion, which ignores it
+        afterLineFeed = c == '\n';
+    }
+    // A value beyond the single range would become an infinity; it is no
+    // more a number of the format than one beyond the double range, and
+    // stops the run the same way. The stop names the line the item began on.
+    try {
+        return singleFromNumber(numberFromText(text));
+    } catch (RunStop& stop) {
+        stop.fileName = scanner.fileName;
+        stop.line = itemLine;
+        throw;
+    }
+}
+
+std::string readChars(FieldScanner& scanner, int count)
+{
+    std::string chars;
+    for (int i = 0; i < count; ++i) {
+        const int c = peekByte(scanner);
+        if (c == endOfDataByte)
+            stopPastEnd(scanner);
+        chars += static_cast<char>(c);
+        takeByte(scanner);
+    }
+    return chars;
+}
+
+void skipLine(FieldScanner& scanner) { readLine(scanner, nullptr); }
+
+std::string readRestOfLine(FieldScanner& scanner)
+{
+    std::string text;
+    readLine(scanner, &text);
+    return text;
+}
+
+} // namespace talvoren

@@ -1,0 +1,51 @@
+#pragma once
+// Turns a data file (or the results store) into a stream of items: quoted and
+// unquoted texts, numbers, raw characters and line skips, by the character
+// rules of the data-file format. Items flow across line ends; a line end only
+// matters as a separator and to skipLine.
+//
+// The scanner reads its file in blocks through a buffer. Where a rule reads
+// one character too many and gives it back, the scanner only looks at that
+// character and leaves it unread in the buffer, so the next operation reads
+// it first. It also counts lines (CR LF, a lone CR and a lone LF each end
+// one) so that a stop can say where it happened.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvoren {
+
+struct FieldScanner {
+    std::string fileName;            // for messages
+    int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
+    std::string buffer;              // the current block; bytes from bufferPos to bufferEnd are unread
+    std::size_t bufferPos = 0;
+    std::size_t bufferEnd = 0;
+    bool lastBlock = false;          // no block follows the one in the buffer (file end or Ctrl-Z seen)
+    bool endOfData = false;          // the physical end or a Ctrl-Z has been met
+    long line = 1;                   // line of the next character to be read
+    bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
+};
+
+// Opens a file for sequential reading; stops the run with the file system's
+// message ("File not found", "Permission denied", ...) when it cannot.
+FieldScanner openScanner(const std::string& fileName);
+// A scanner over text held in memory (tests, and the first pass of a file
+// read in full); fileName is only used in messages.
+FieldScanner scannerOverText(std::string text, std::string fileName = {});
+void closeScanner(FieldScanner& scanner);
+
+// True exactly when the next character is the end of the data; consumes nothing.
+bool atEnd(FieldScanner& scanner);
+// Each of the following stops the run with "Input past end of file" (file name
+// and line of the scanner) when it starts at the end of the data. readNumber
+// also stops with "Overflow" for a value beyond the single-precision range.
+std::string readText(FieldScanner& scanner);
+float readNumber(FieldScanner& scanner);
+std::string readChars(FieldScanner& scanner, int count);
+void skipLine(FieldScanner& scanner);
+std::string readRestOfLine(FieldScanner& scanner);
+
+} // namespace talvoren

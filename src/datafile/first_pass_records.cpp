@@ -1,0 +1,61 @@
+#include "datafile/first_pass_records.h"
+
+#include "datafile/field_scanner.h"
+#include "datafile/record_layouts.h"
+#include "datafile/records.h"
+#include "plot/pole_plot.h"
+#include "results/number_text.h"
+
+namespace talvoren {
+
+void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
+{
+    CollectionItems items = readCollectionItems(scanner);
+    header.title1 = std::move(items.title1);
+    header.title2 = std::move(items.title2);
+}
+
+void readSiteRecord(FieldScanner& scanner, SiteContext& site)
+{
+    SiteItems items = readSiteItems(scanner);
+    site.siteNumber = items.siteNumber;
+    site.siteLat = siteCoordinate(items.latDegreesText, items.latMinutes, items.latSeconds);
+    site.siteLon = siteCoordinate(items.lonDegreesText, items.lonMinutes, items.lonSeconds);
+    site.firstOfSite = true;
+    site.siteName = trimmedNumberText(site.siteNumber);
+}
+
+void readBlockRecord(FieldScanner& scanner) { readBlockItems(scanner); }
+
+void readSampleRecord(FieldScanner& scanner) { readSampleItems(scanner); }
+
+EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
+                                PolarityFilter polarity, Display* display)
+{
+    SiteMeanItems items = readSiteMeanItems(scanner);
+    EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon);
+    if (!filterKeeps(polarity, pole.poleLat)) {
+        // The slot is reused by the next record; the previous entry becomes
+        // the last kept one (or the empty entry 0).
+        rememberPreviousEntry(site, table, table.count);
+        return EntryOutcome::Dropped;
+    }
+    if (table.count >= entryCapacity) {
+        ++table.leftOut;
+        return EntryOutcome::LeftOut;
+    }
+
+    int n = ++table.count;
+    PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
+    entry.entryName = site.siteName;
+    entry.poleLat = pole.poleLat;
+    entry.poleLon = pole.poleLon;
+    entry.siteAlpha95 = items.alpha95;
+    entry.sampleList = std::move(items.sampleList);
+    entry.mark = 0;
+    if (display != nullptr)
+        plotEntry(*display, site, table, n);
+    return EntryOutcome::Kept;
+}
+
+} // namespace talvoren

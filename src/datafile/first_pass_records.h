@@ -1,0 +1,34 @@
+#pragma once
+// The record handlers of the first pass: each reads the rest of its record
+// from the scanner (the driver has read the first field) and leaves its
+// values in the run's records. A site-mean record becomes an entry of the
+// table, gets its pole, passes the polarity filter or is taken back, and a
+// kept entry is drawn at once.
+
+#include "poles/site_pole.h"
+
+namespace talvoren {
+
+struct FieldScanner;
+struct CollectionHeader;
+struct SiteContext;
+struct EntryTable;
+struct Display;
+
+void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header);
+void readSiteRecord(FieldScanner& scanner, SiteContext& site);
+void readBlockRecord(FieldScanner& scanner);
+void readSampleRecord(FieldScanner& scanner);
+
+enum class EntryOutcome {
+    Kept,     // entered, listed and drawn
+    Dropped,  // withdrawn by the polarity filter
+    LeftOut,  // the table is full: read but not entered
+};
+
+// Reads a MED record into the next entry of the table. display may be null
+// for readings that draw nothing (the export).
+EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
+                                PolarityFilter polarity, Display* display);
+
+} // namespace talvoren

@@ -1,0 +1,209 @@
+#include "datafile/number_conversion.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/run_stop.h"
+
+// A number text is read left to right with blanks, tabs and line ends
+// invisible. The digits that count are kept as a decimal integer with a
+// power of ten; the value is then that exact decimal, rounded once to double
+// by the C library's correctly rounded conversion. The integer forms go the
+// same way through a hexadecimal text.
+
+namespace talvoren {
+
+namespace {
+
+constexpr std::size_t maxSignificantDigits = 18;
+// Beyond these powers of ten an 18-digit integer is certainly past the double
+// range or certainly rounds to zero; the conversion gets the clamped power.
+constexpr long long exponentLimit = 100000;
+
+// Walks over a text, never showing the characters that the conversion ignores.
+struct NumberCursor {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    int peek()
+    {
+        while (pos < text.size()) {
+            const char c = text[pos];
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                return static_cast<unsigned char>(c);
+            ++pos;
+        }
+        return -1;
+    }
+    void next() { ++pos; }
+};
+
+bool isDecimalDigit(int c) { return c >= '0' && c <= '9'; }
+
+int upperCase(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+// The value of c as a digit of base, or -1 when it is none.
+int digitValue(int c, int base)
+{
+    int value = -1;
+    if (isDecimalDigit(c))
+        value = c - '0';
+    else if (upperCase(c) >= 'A' && upperCase(c) <= 'F')
+        value = upperCase(c) - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+double convertedOrOverflow(const std::string& cText)
+{
+    const double value = std::strtod(cText.c_str(), nullptr);
+    if (std::isinf(value))
+        stopRun("Overflow");
+    return value;
+}
+
+// Hexadecimal digits (leading zeros dropped) for the octal digits given.
+std::string hexFromOctal(const std::string& octal)
+{
+    std::string bits;
+    bits.reserve(octal.size() * 3 + 3);
+    for (const char digit : octal) {
+        const int value = digit - '0';
+        bits += (value & 4) ? '1' : '0';
+        bits += (value & 2) ? '1' : '0';
+        bits += (value & 1) ? '1' : '0';
+    }
+    bits.insert(0, (4 - bits.size() % 4) % 4, '0');
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bits.size() / 4);
+    for (std::size_t i = 0; i < bits.size(); i += 4) {
+        const int nibble = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2
+                         + (bits[i + 3] - '0');
+        hex += hexDigits[nibble];
+    }
+    return hex;
+}
+
+// The unsigned integer forms after their ampersand: &H hexadecimal, &O or a
+// bare & octal, of any length. No digit gives 0.
+double integerFormValue(NumberCursor& cursor)
+{
+    int base = 8;
+    const int letter = upperCase(cursor.peek());
+    if (letter == 'H' || letter == 'O') {
+        base = letter == 'H' ? 16 : 8;
+        cursor.next();
+    }
+    std::string digits;
+    for (int c = cursor.peek(); digitValue(c, base) >= 0; c = cursor.peek()) {
+        if (!(digits.empty() && c == '0'))
+            digits += static_cast<char>(c);
+        cursor.next();
+    }
+    // A type mark after the digits would be consumed here; nothing follows
+    // the number that could use it, so it is simply left unread.
+    if (digits.empty())
+        return 0.0;
+    return convertedOrOverflow("0x" + (base == 16 ? digits : hexFromOctal(digits)));
+}
+
+struct DecimalNumber {
+    bool negative = false;
+    std::string digits;           // significant digits kept, no leading zero
+    long long powerOfTen = 0;     // value = digits * 10^powerOfTen
+};
+
+// Sign, digits with at most one point, and the exponent.
+DecimalNumber scanDecimal(NumberCursor& cursor)
+{
+    DecimalNumber number;
+    const int sign = cursor.peek();
+    if (sign == '+' || sign == '-') {
+        number.negative = sign == '-';
+        cursor.next();
+    }
+
+    bool afterPoint = false;
+    for (int c = cursor.peek();; c = cursor.peek()) {
+        if (c == '.' && !afterPoint) {
+            afterPoint = true;
+        } else if (isDecimalDigit(c)) {
+            if (number.digits.empty() && c == '0') {
+                if (afterPoint)
+                    --number.powerOfTen;
+            } else if (number.digits.size() < maxSignificantDigits) {
+                number.digits += static_cast<char>(c);
+                if (afterPoint)
+                    --number.powerOfTen;
+            } else if (!afterPoint) {
+                ++number.powerOfTen; // a digit beyond the kept ones still counts for its place
+            }
+        } else {
+            break;
+        }
+        cursor.next();
+    }
+
+    const int letter = upperCase(cursor.peek());
+    if (letter == 'E' || letter == 'D') {
+        cursor.next();
+        bool negativeExponent = false;
+        const int exponentSign = cursor.peek();
+        if (exponentSign == '+' || exponentSign == '-') {
+            negativeExponent = exponentSign == '-';
+            cursor.next();
+        }
+        long long exponent = 0;
+        for (int c = cursor.peek(); isDecimalDigit(c); c = cursor.peek()) {
+            if (exponent < exponentLimit)
+                exponent = exponent * 10 + (c - '0');
+            cursor.next();
+        }
+        number.powerOfTen += negativeExponent ? -exponent : exponent;
+    }
+    // The type mark after a number ends it like any other character.
+    return number;
+}
+
+} // namespace
+
+double numberFromText(std::string_view text)
+{
+    NumberCursor cursor{text};
+    if (cursor.peek() == '&') {
+        cursor.next();
+        return integerFormValue(cursor);
+    }
+
+    const DecimalNumber number = scanDecimal(cursor);
+    if (number.digits.empty())
+        return 0.0;
+    long long power = number.powerOfTen;
+    if (power > exponentLimit)
+        power = exponentLimit;
+    if (power < -exponentLimit)
+        power = -exponentLimit;
+    // Digits and exponent only, no decimal point: the text reads the same
+    // whatever the locale.
+    const double magnitude = convertedOrOverflow(number.digits + "e" + std::to_string(power));
+    if (magnitude == 0.0)
+        return 0.0; // underflow: +0 even under a minus sign
+    return number.negative ? -magnitude : magnitude;
+}
+
+float singleFromNumber(double value)
+{
+    // Halfway between the largest single and the next power of two; from
+    // there on the rounding to single gives an infinity (ties go to the even
+    // power of two).
+    constexpr double singleOverflowBound = 0x1.ffffffp+127;
+    if (std::fabs(value) >= singleOverflowBound)
+        stopRun("Overflow");
+    const float single = static_cast<float>(value);
+    if (single == 0.0f)
+        return 0.0f;
+    return single;
+}
+
+} // namespace talvoren

@@ -1,0 +1,113 @@
+#include "datafile/record_layouts.h"
+
+#include <cmath>
+
+#include "datafile/field_scanner.h"
+#include "datafile/number_conversion.h"
+
+namespace talvoren {
+
+CollectionItems readCollectionItems(FieldScanner& scanner)
+{
+    CollectionItems items;
+    items.title1 = readText(scanner);
+    items.number = readNumber(scanner);
+    items.title2 = readText(scanner);
+    return items;
+}
+
+// A SIT record is read in four groups: number and date, latitude, longitude,
+// two further values. The degrees items are raw texts because their sign is
+// taken from their first character and the rewrite writes them as read.
+SiteItems readSiteItems(FieldScanner& scanner)
+{
+    SiteItems items;
+    items.siteNumber = readNumber(scanner);
+    items.day = readNumber(scanner);
+    items.month = readNumber(scanner);
+    items.year = readNumber(scanner);
+
+    items.latDegreesText = readDegreesText(scanner);
+    items.latMinutes = readNumber(scanner);
+    items.latSeconds = readNumber(scanner);
+
+    items.lonDegreesText = readDegreesText(scanner);
+    items.lonMinutes = readNumber(scanner);
+    items.lonSeconds = readNumber(scanner);
+
+    items.further1 = readNumber(scanner);
+    items.further2 = readNumber(scanner);
+    return items;
+}
+
+BlockItems readBlockItems(FieldScanner& scanner)
+{
+    BlockItems items;
+    items.name = readText(scanner);
+    for (float& value : items.values)
+        value = readNumber(scanner);
+    return items;
+}
+
+SampleItems readSampleItems(FieldScanner& scanner)
+{
+    SampleItems items;
+    items.name = readText(scanner);
+    items.value2 = readNumber(scanner);
+    items.value3 = readNumber(scanner);
+    items.text4 = readText(scanner);
+    items.text5 = readText(scanner);
+    items.value6 = readNumber(scanner);
+    items.value7 = readNumber(scanner);
+    items.text8 = readText(scanner);
+    items.value9 = readNumber(scanner);
+    items.value10 = readNumber(scanner);
+    return items;
+}
+
+SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
+{
+    SiteMeanItems items;
+    items.declination = readNumber(scanner);
+    items.inclination = readNumber(scanner);
+    items.alpha95 = readNumber(scanner);
+    items.sampleList = readText(scanner);
+    return items;
+}
+
+// Blanks before the text are dropped; the first other character starts it
+// whatever it is (even a comma or a line end), and the text then runs through
+// the next comma. So an empty degrees field swallows the minutes after it.
+std::string readDegreesText(FieldScanner& scanner)
+{
+    std::string text = readChars(scanner, 1);
+    while (text == " ")
+        text = readChars(scanner, 1);
+    for (;;) {
+        std::string next = readChars(scanner, 1);
+        text += next;
+        if (next == ",")
+            return text;
+    }
+}
+
+float siteCoordinate(const std::string& degreesText, float minutes, float seconds)
+{
+    double degrees = std::fabs(numberFromText(degreesText));
+    auto magnitude = static_cast<float>(degrees + static_cast<double>(minutes) / 60.0 +
+                                        static_cast<double>(seconds) / 3600.0);
+    bool southOrWest = !degreesText.empty() && degreesText.front() == '-';
+    return southOrWest ? -magnitude : magnitude;
+}
+
+std::string recordTagOf(const std::string& firstField)
+{
+    std::string tag = firstField.substr(0, 3);
+    for (char& c : tag) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return tag;
+}
+
+} // namespace talvoren

@@ -1,0 +1,66 @@
+#pragma once
+// The item layouts of the records, as the first pass and the rewrite both
+// read them after the record's first field. Each reader takes exactly the
+// items of its record from the scanner, in file order.
+
+#include <array>
+#include <string>
+
+namespace talvoren {
+
+struct FieldScanner;
+
+struct CollectionItems {
+    std::string title1;
+    float number = 0; // not used by the first pass
+    std::string title2;
+};
+
+struct SiteItems {
+    float siteNumber = 0;
+    float day = 0, month = 0, year = 0;
+    std::string latDegreesText; // as read: from its first non-blank character through its comma
+    float latMinutes = 0, latSeconds = 0;
+    std::string lonDegreesText;
+    float lonMinutes = 0, lonSeconds = 0;
+    float further1 = 0, further2 = 0;
+};
+
+struct BlockItems {
+    std::string name;
+    std::array<float, 7> values{}; // items 2 to 8
+};
+
+struct SampleItems {
+    std::string name;          // item 1
+    float value2 = 0, value3 = 0;
+    std::string text4, text5;
+    float value6 = 0, value7 = 0;
+    std::string text8;
+    float value9 = 0, value10 = 0;
+};
+
+struct SiteMeanItems {
+    float declination = 0;
+    float inclination = 0;
+    float alpha95 = 0;
+    std::string sampleList;
+};
+
+CollectionItems readCollectionItems(FieldScanner& scanner);
+SiteItems readSiteItems(FieldScanner& scanner);
+BlockItems readBlockItems(FieldScanner& scanner);
+SampleItems readSampleItems(FieldScanner& scanner);
+SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
+
+// A degrees text of a SIT record: blanks dropped, then characters up to and
+// including the first comma after the first one.
+std::string readDegreesText(FieldScanner& scanner);
+// Signed degrees from a degrees text and its minutes and seconds, rounded
+// once to single precision; the sign comes from the text's first character.
+float siteCoordinate(const std::string& degreesText, float minutes, float seconds);
+
+// The record tag of a first field: its first three characters, a-z in capitals.
+std::string recordTagOf(const std::string& firstField);
+
+} // namespace talvoren

@@ -1,0 +1,26 @@
+#pragma once
+// The list of the collection's entries right of the plot, in the small font:
+// a header, one label per kept entry, and two mark cells per entry in which
+// the selection loop flashes the cursor and shows the entry's mark.
+
+#include <string>
+
+namespace talvoren {
+
+struct Display;
+struct PoleEntry;
+
+struct ListPlace {
+    int row = 0;
+    int column = 0; // the first mark cell; the label starts one column right
+};
+
+ListPlace listPlaceOf(int entryIndex);
+int sampleCountOf(const std::string& sampleList);
+std::string entryLabelText(const PoleEntry& entry);
+
+void drawListHeader(Display& display);
+void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex);
+void drawCursorAndMarks(Display& display, int entryIndex, int mark);
+
+} // namespace talvoren

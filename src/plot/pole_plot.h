@@ -1,0 +1,33 @@
+#pragma once
+// The polar plot of the collection's poles: the screen layout with its title,
+// prompts, frame and ticks; the projection that folds both hemispheres onto
+// one disk; the pole symbol; and the drawing of each kept entry with the
+// dotted lines that join successive poles of one site.
+
+#include <string>
+
+#include "platform/display.h"
+
+namespace talvoren {
+
+struct SiteContext;
+struct EntryTable;
+
+inline constexpr std::uint16_t dottedStyle = 0x5555;
+inline constexpr std::uint16_t sparseStyle = 0x8888;
+
+// The two prompt lines of the plot screen, printed again after a mean report.
+inline constexpr std::string_view markPrompt = "Mude as marcas (x) usando <ENTER> e as teclas de flechas";
+inline constexpr std::string_view commandPrompt = "(M)edia  (G)rava   (N)ormal   (R)everso   (T)udo   (F)im";
+// Blanks text rows 23 and 24 and prints both prompts there.
+void printPromptLines(Display& display);
+
+void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2);
+ScreenPoint screenPointOf(float lonDeg, float latDeg);
+void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg);
+ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);
+// Draws entry n of the table, just added and kept, then remembers it.
+void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n);
+void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n);
+
+} // namespace talvoren

@@ -1,0 +1,48 @@
+#pragma once
+// The two means of the marked entries (the Fisher mean of their poles, and
+// the mean of their poles put through sitePole at the current site), with
+// R, K and alpha95, and the report of the first mean under the plot.
+
+#include <string>
+#include <vector>
+
+namespace talvoren {
+
+struct Display;
+
+inline constexpr float meanGuard = 1E-7f;            // 0x33D6BF95
+inline constexpr float alphaExponentNumerator = 2.9957f; // 0x403FB98C, ln 20
+inline constexpr float singleEntryK = 100000.0f;     // 0x47C35000
+inline constexpr float cosineFloor = -0.9999999f;    // 0xBF7FFFFE
+
+// All angles in radians; all 0 at the start of a run.
+struct MeanPole {
+    float meanLon = 0, meanLat = 0, meanA95 = 0;
+    float secondLon = 0, secondLat = 0, secondA95 = 0;
+    float resultantLength = 0;
+    float fisherK = 0;
+};
+
+// One marked entry as the mean reads it (degrees).
+struct MarkedPole {
+    float poleLon = 0;
+    float poleLat = 0;
+    float siteAlpha95 = 0;
+};
+
+// Both means of the given poles, in table order, at the site (degrees).
+MeanPole computeMeanPole(const std::vector<MarkedPole>& marked, float siteLat, float siteLon);
+
+struct FisherStatistics {
+    float k = 0;
+    float alpha95 = 0; // radians
+};
+// K and alpha95 for n vectors of resultant length r; lastAlpha95 (degrees) is
+// the own alpha95 of the last marked entry, used when n is 1.
+FisherStatistics vectorStatistics(int n, float r, float lastAlpha95);
+
+// Shows the first mean on text rows 19 to 22, waits for a key, puts the
+// prompt lines back and returns the key that closed the report.
+std::string showMeanReport(Display& display, const MeanPole& mean);
+
+} // namespace talvoren

@@ -1,0 +1,34 @@
+#pragma once
+// Every number that becomes text, on the screen or in a file, goes through
+// one of these four operations. All work on the exact binary32 value.
+
+#include <string>
+#include <string_view>
+
+namespace talvoren {
+
+// |x| = digits × 10^exponent; digits has 1 to 16 digits, no leading or
+// trailing zero ("0" with exponent 0 for zero). Formed from the exact binary
+// value rounded half up to 16 significant digits.
+struct DecimalDigits {
+    bool negative = false; // x < 0; negative zero counts as zero
+    std::string digits = "0";
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigitsOf(float x);
+// Rounds to k significant digits (k >= 0), a dropped first digit of 5 or
+// more rounding up; trailing zeros are dropped again.
+DecimalDigits roundedToDigits(DecimalDigits value, int k);
+
+// A blank (or "-") in front, 7 significant digits, fixed or exponent form: " 12.34", "-.5", " 1.234568E+07".
+std::string numberText(float x);
+// numberText without the blank of a non-negative number.
+std::string trimmedNumberText(float x);
+// numberText followed by one blank, as a number item of a written line.
+std::string numberItemText(float x);
+// x in a field described by pattern ("####.#", "####.####"): right-aligned,
+// "%" in front when it does not fit.
+std::string patternNumberText(float x, std::string_view pattern);
+
+} // namespace talvoren

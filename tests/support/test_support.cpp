@@ -1,0 +1,81 @@
+#include "test_support.h"
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace talvoren::testing {
+
+namespace {
+std::atomic<int> tempCounter{0};
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+} // namespace
+
+TempDir::TempDir()
+{
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto candidate = base / ("talvoren-test-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path = candidate;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+}
+
+std::string readFileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFileBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+ProgramRun runProgram(const std::filesystem::path& dir, const std::string& arguments, const std::string& stdinFile)
+{
+    TempDir captures;
+    auto outFile = captures / "stdout";
+    auto errFile = captures / "stderr";
+    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(TALVOREN_BINARY) + " " + arguments +
+                          " <" + quoted(stdinFile) + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
+    int status = std::system(command.c_str());
+    ProgramRun run;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.standardOutput = readFileBytes(outFile);
+    run.standardError = readFileBytes(errFile);
+    return run;
+}
+
+std::string testDataPath(const std::string& relative) { return std::string(TALVOREN_TEST_DATA) + "/" + relative; }
+std::string examplesPath(const std::string& relative) { return std::string(TALVOREN_EXAMPLES) + "/" + relative; }
+
+} // namespace talvoren::testing
