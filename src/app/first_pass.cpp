@@ -6,7 +6,7 @@
 
 #include "app/run_state.h"
 #include "datafile/first_pass_records.h"
-#include "datafile/record_layouts.h"
+#include "datafile/record_kind.h"
 #include "datafile/rewrite.h"
 #include "platform/file_errors.h"
 #include "plot/pole_plot.h"
@@ -53,23 +53,31 @@ PassEnd readUntilCollectionEnds(Run& run)
     for (;;) {
         if (atEnd(data))
             return PassEnd::EndOfData;
-        std::string tag = recordTagOf(readText(data));
-        if (tag == "COL") {
+        switch (readRecordStart(data).kind) {
+        case RecordKind::Collection:
             onCollectionRecord(run);
             if (run.driver.mode == CollectionMode::Showing)
                 return PassEnd::CollectionComplete;
             if (run.driver.mode == CollectionMode::Fresh)
                 run.driver.resultKey = run.site.siteNumber;
-        } else if (tag == "SIT") {
+            break;
+        case RecordKind::Site:
             readSiteRecord(data, run.site);
-        } else if (tag == "BLO" || tag == "BPB" || tag == "CIL" || tag == "BPC") {
+            break;
+        case RecordKind::Block:
             readBlockRecord(data);
-        } else if (tag == "AMO") {
+            break;
+        case RecordKind::Sample:
             readSampleRecord(data);
-        } else if (tag == "MED") {
+            break;
+        case RecordKind::SiteMean:
             onSiteMeanRecord(run);
-        } else if (!tag.empty()) {
+            break;
+        case RecordKind::Empty:
+            break;
+        case RecordKind::Other:
             skipLine(data);
+            break;
         }
     }
 }

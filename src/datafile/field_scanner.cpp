@@ -320,6 +320,42 @@ float readNumber(FieldScanner& scanner)
 {
     startItem(scanner);
     const long itemLine = scanner.line;
+    // A value beyond the single range would become an infinity; it is no
+    // more a number of the format than one beyond the double range, and
+    // stops the run the same way. The stop names the line the item began on.
+    const auto convert = [&](std::string_view text) {
+        try {
+            return singleFromNumber(numberFromText(text));
+        } catch (RunStop& stop) {
+            stop.fileName = scanner.fileName;
+            stop.line = itemLine;
+            throw;
+        }
+    };
+
+    // Most numbers stand whole in the buffer with no LF or NUL inside: they
+    // are converted where they stand, before the terminator is taken (taking
+    // it may refill the buffer).
+    std::size_t end = scanner.bufferPos;
+    while (end < scanner.bufferEnd && !numberStops.member[static_cast<unsigned char>(scanner.buffer[end])])
+        ++end;
+    if (end < scanner.bufferEnd) {
+        const char terminator = scanner.buffer[end];
+        if (terminator == ' ' || terminator == ',' || terminator == '\r') {
+            const float value = convert(std::string_view(scanner.buffer).substr(
+                scanner.bufferPos, end - scanner.bufferPos));
+            if (end > scanner.bufferPos)
+                scanner.previousWasCr = false;
+            scanner.bufferPos = end;
+            takeByte(scanner);
+            if (terminator == ' ')
+                takeTail(scanner);
+            else if (terminator == '\r')
+                takeLineFeedAfterCr(scanner);
+            return value;
+        }
+    }
+
     std::string text;
     bool afterLineFeed = false;
     bool moved = false;
@@ -348,16 +384,7 @@ float readNumber(FieldScanner& scanner)
             text += '\n'; // kept for the conversion, which ignores it
         afterLineFeed = c == '\n';
     }
-    // A value beyond the single range would become an infinity; it is no
-    // more a number of the format than one beyond the double range, and
-    // stops the run the same way. The stop names the line the item began on.
-    try {
-        return singleFromNumber(numberFromText(text));
-    } catch (RunStop& stop) {
-        stop.fileName = scanner.fileName;
-        stop.line = itemLine;
-        throw;
-    }
+    return convert(text);
 }
 
 std::string readChars(FieldScanner& scanner, int count)

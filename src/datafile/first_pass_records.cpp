@@ -32,7 +32,12 @@ void readSampleRecord(FieldScanner& scanner) { readSampleItems(scanner); }
 EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
                                 PolarityFilter polarity, Display* display)
 {
-    SiteMeanItems items = readSiteMeanItems(scanner);
+    return enterSiteMean(readSiteMeanItems(scanner), site, table, polarity, display);
+}
+
+EntryOutcome enterSiteMean(SiteMeanItems items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
+                           Display* display)
+{
     EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon);
     if (!filterKeeps(polarity, pole.poleLat)) {
         // The slot is reused by the next record; the previous entry becomes

@@ -5,6 +5,7 @@
 // table, gets its pole, passes the polarity filter or is taken back, and a
 // kept entry is drawn at once.
 
+#include "datafile/record_layouts.h"
 #include "poles/site_pole.h"
 
 namespace talvoren {
@@ -30,5 +31,8 @@ enum class EntryOutcome {
 // for readings that draw nothing (the export).
 EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
                                 PolarityFilter polarity, Display* display);
+// The same for items already read: the pole, the filter, the entry and its drawing.
+EntryOutcome enterSiteMean(SiteMeanItems items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
+                           Display* display);
 
 } // namespace talvoren

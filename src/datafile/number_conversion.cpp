@@ -1,6 +1,8 @@
 #include "datafile/number_conversion.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -8,9 +10,9 @@
 
 // A number text is read left to right with blanks, tabs and line ends
 // invisible. The digits that count are kept as a decimal integer with a
-// power of ten; the value is then that exact decimal, rounded once to double
-// by the C library's correctly rounded conversion. The integer forms go the
-// same way through a hexadecimal text.
+// power of ten; the value is then that exact decimal, rounded once to double.
+// The integer forms go through a hexadecimal text and the C library's
+// correctly rounded conversion.
 
 namespace talvoren {
 
@@ -29,9 +31,9 @@ struct NumberCursor {
     int peek()
     {
         while (pos < text.size()) {
-            const char c = text[pos];
-            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                return static_cast<unsigned char>(c);
+            const auto c = static_cast<unsigned char>(text[pos]);
+            if (c > ' ' || (c != ' ' && c != '\t' && c != '\r' && c != '\n'))
+                return c;
             ++pos;
         }
         return -1;
@@ -54,9 +56,9 @@ int digitValue(int c, int base)
     return value < base ? value : -1;
 }
 
-double convertedOrOverflow(const std::string& cText)
+double convertedOrOverflow(const char* cText)
 {
-    const double value = std::strtod(cText.c_str(), nullptr);
+    const double value = std::strtod(cText, nullptr);
     if (std::isinf(value))
         stopRun("Overflow");
     return value;
@@ -105,13 +107,15 @@ double integerFormValue(NumberCursor& cursor)
     // the number that could use it, so it is simply left unread.
     if (digits.empty())
         return 0.0;
-    return convertedOrOverflow("0x" + (base == 16 ? digits : hexFromOctal(digits)));
+    const std::string hexText = "0x" + (base == 16 ? digits : hexFromOctal(digits));
+    return convertedOrOverflow(hexText.c_str());
 }
 
 struct DecimalNumber {
     bool negative = false;
-    std::string digits;           // significant digits kept, no leading zero
-    long long powerOfTen = 0;     // value = digits * 10^powerOfTen
+    std::uint64_t digits = 0;       // the significant digits kept, as an integer (below 10^18)
+    std::size_t digitCount = 0;     // how many were kept
+    long long powerOfTen = 0;       // value = digits * 10^powerOfTen
 };
 
 // Sign, digits with at most one point, and the exponent.
@@ -129,11 +133,12 @@ DecimalNumber scanDecimal(NumberCursor& cursor)
         if (c == '.' && !afterPoint) {
             afterPoint = true;
         } else if (isDecimalDigit(c)) {
-            if (number.digits.empty() && c == '0') {
+            if (number.digitCount == 0 && c == '0') {
                 if (afterPoint)
                     --number.powerOfTen;
-            } else if (number.digits.size() < maxSignificantDigits) {
-                number.digits += static_cast<char>(c);
+            } else if (number.digitCount < maxSignificantDigits) {
+                number.digits = number.digits * 10 + static_cast<std::uint64_t>(c - '0');
+                ++number.digitCount;
                 if (afterPoint)
                     --number.powerOfTen;
             } else if (!afterPoint) {
@@ -166,6 +171,33 @@ DecimalNumber scanDecimal(NumberCursor& cursor)
     return number;
 }
 
+// digits * 10^power rounded once to double. When both the digits and the
+// power of ten are exact doubles, one multiplication or division rounds
+// correctly by itself; otherwise the C library converts the decimal text
+// (digits and exponent only, no decimal point: it reads the same whatever
+// the locale).
+double decimalValue(std::uint64_t digits, long long power)
+{
+    static constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t exactIntegerLimit = std::uint64_t{1} << 53;
+    constexpr long long exactPowerLimit = 22;
+    if (digits <= exactIntegerLimit && power >= -exactPowerLimit && power <= exactPowerLimit) {
+        const double exactDigits = static_cast<double>(digits);
+        if (power >= 0)
+            return exactDigits * exactPowersOfTen[power];
+        return exactDigits / exactPowersOfTen[-power];
+    }
+    if (power > exponentLimit)
+        power = exponentLimit;
+    if (power < -exponentLimit)
+        power = -exponentLimit;
+    char cText[48];
+    std::snprintf(cText, sizeof cText, "%llue%lld", static_cast<unsigned long long>(digits), power);
+    return convertedOrOverflow(cText);
+}
+
 } // namespace
 
 double numberFromText(std::string_view text)
@@ -177,16 +209,9 @@ double numberFromText(std::string_view text)
     }
 
     const DecimalNumber number = scanDecimal(cursor);
-    if (number.digits.empty())
+    if (number.digitCount == 0)
         return 0.0;
-    long long power = number.powerOfTen;
-    if (power > exponentLimit)
-        power = exponentLimit;
-    if (power < -exponentLimit)
-        power = -exponentLimit;
-    // Digits and exponent only, no decimal point: the text reads the same
-    // whatever the locale.
-    const double magnitude = convertedOrOverflow(number.digits + "e" + std::to_string(power));
+    const double magnitude = decimalValue(number.digits, number.powerOfTen);
     if (magnitude == 0.0)
         return 0.0; // underflow: +0 even under a minus sign
     return number.negative ? -magnitude : magnitude;

@@ -31,4 +31,11 @@ std::string numberItemText(float x);
 // "%" in front when it does not fit.
 std::string patternNumberText(float x, std::string_view pattern);
 
+// The same texts appended to out, for writers that build a whole line (or
+// file) in one buffer and want no temporary string per number.
+void appendNumberText(std::string& out, float x);
+void appendTrimmedNumberText(std::string& out, float x);
+void appendNumberItemText(std::string& out, float x);
+void appendPatternNumberText(std::string& out, float x, std::string_view pattern);
+
 } // namespace talvoren

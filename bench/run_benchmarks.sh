@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Builds the program in Release (when needed), generates the data files, runs
+# the whole-process benchmarks with hyperfine, measures peak memory and runs
+# the microbenchmarks; ends with a table of the ratios against the targets.
+#
+#   bench/run_benchmarks.sh [--full] [--runs=N] [--build-dir=DIR] [--no-micro]
+#
+#   --full           also generate the 1 GB file and measure the peak memory of
+#                    its first pass (needs about 1.1 GB of free disk space in
+#                    TMPDIR and roughly half a minute more)
+#   --runs=N         runs per hyperfine command (default 10; at least 3)
+#   --build-dir=DIR  Release build directory (default: build-release in the tree)
+#   --no-micro       skip the microbenchmarks
+#
+# Everything runs in a fresh temporary directory, removed at the end: the
+# program leaves its temporary files in the current directory, and the
+# rewrite replaces the data file it is given. Exit status 0 when every
+# measured target is met, 1 when one is missed, 2 for a failure of the set-up.
+
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+buildDir="$root/build-release"
+full=0
+runs=10
+micro=1
+
+for argument in "$@"; do
+    case "$argument" in
+        --full) full=1 ;;
+        --runs=*) runs=${argument#--runs=} ;;
+        --build-dir=*) buildDir=${argument#--build-dir=} ;;
+        --no-micro) micro=0 ;;
+        --help) sed -n '2,18p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "run_benchmarks.sh: unknown argument $argument (try --help)" >&2; exit 2 ;;
+    esac
+done
+if ! [[ "$runs" =~ ^[0-9]+$ ]] || (( runs < 3 )); then
+    echo "run_benchmarks.sh: --runs needs a whole number of at least 3" >&2
+    exit 2
+fi
+
+say() { printf '\n== %s\n' "$*"; }
+fail() { echo "run_benchmarks.sh: $*" >&2; exit 2; }
+
+# --- tools -----------------------------------------------------------------
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+/usr/bin/time -v true >/dev/null 2>&1 || missing+=(time)
+command -v cmake >/dev/null || missing+=(cmake)
+[[ -e /usr/include/benchmark/benchmark.h ]] || missing+=(libbenchmark-dev)
+if (( ${#missing[@]} > 0 )); then
+    if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
+        say "installing ${missing[*]}"
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        fail "missing ${missing[*]}: install them (Debian: apt-get install ${missing[*]})"
+    fi
+fi
+
+# --- build -----------------------------------------------------------------
+buildType=""
+if [[ -f "$buildDir/CMakeCache.txt" ]]; then
+    buildType=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$buildDir/CMakeCache.txt")
+fi
+if [[ "$buildType" != "Release" ]]; then
+    say "configuring a Release build in $buildDir"
+    mkdir -p "$buildDir"
+    cmake -S "$root" -B "$buildDir" -DCMAKE_BUILD_TYPE=Release -DTALVOREN_BENCH=ON >"$buildDir/bench-build.log" 2>&1 ||
+        { tail -30 "$buildDir/bench-build.log"; fail "cmake could not configure $buildDir"; }
+fi
+say "building (log: $buildDir/bench-build.log)"
+targets=(talvoren generate_data)
+(( micro )) && targets+=(micro_benchmarks)
+cmake --build "$buildDir" --target "${targets[@]}" -j"$(nproc)" >"$buildDir/bench-build.log" 2>&1 ||
+    { grep -m 20 -E 'error|Error' "$buildDir/bench-build.log"; fail "the build failed"; }
+talvoren="$buildDir/talvoren"
+generator="$buildDir/bench/generate_data"
+microBench="$buildDir/bench/micro_benchmarks"
+
+# --- data ------------------------------------------------------------------
+work=$(mktemp -d "${TMPDIR:-/tmp}/talvoren-bench.XXXXXX")
+trap 'cd /; rm -rf "$work"' EXIT
+cd "$work"
+
+say "generating data files in $work"
+"$generator" --size-mb=100 --seed=1 --key-script=keys100.txt >data100.dat
+"$generator" --size-mb=10 --seed=2 --key-script=keys10.txt >data10.dat
+if (( full )); then
+    "$generator" --size-mb=1024 --seed=3 --key-script=keys1g.txt >data1g.dat
+fi
+printf 'G F\n' >keys_rewrite.txt
+printf 'F\n' >keys_finish.txt
+cp "$root/examples/serra_geral.dat" typical.dat
+
+# A run that stops early would be timed as a fast run; check each kind once.
+"$talvoren" --keys=keys100.txt data100.dat >/dev/null 2>run.err ||
+    fail "first pass of data100.dat ended with status $?: $(cat run.err)"
+"$talvoren" --keys=keys_finish.txt typical.dat >/dev/null 2>run.err ||
+    fail "start-up run ended with status $?: $(cat run.err)"
+cp data100.dat rewrite.dat
+"$talvoren" --keys=keys_rewrite.txt rewrite.dat >/dev/null 2>run.err ||
+    fail "rewrite run ended with status $?: $(cat run.err)"
+grep -q '^"MED" ' rewrite.dat || fail "the rewrite inserted no mean-pole line"
+rm -f rewrite.dat rewrite.dat.bak 'TALVOREN.$$1' 'TALVOREN.$$2'
+
+# Medians of a hyperfine JSON export, one a line, in command order.
+medians() { grep -o '"median": *[0-9.eE+-]*' "$1" | sed 's/.*: *//'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+hyper() {
+    local json=$1
+    shift
+    hyperfine --shell=none --warmup 1 --runs "$runs" --style basic --export-json "$json" "$@"
+}
+
+# --- whole-process benchmarks ---------------------------------------------
+# Without a shell, hyperfine sends the standard output of every command to
+# /dev/null, so "cat data100.dat" here is `cat FILE > /dev/null`.
+say "first pass, 100 MB, P through every collection, then F"
+hyper first.json \
+    "$talvoren --keys=keys100.txt data100.dat" \
+    "wc -l data100.dat" \
+    "cat data100.dat"
+read -r firstTime wcTime catTime < <(medians first.json | paste -sd' ')
+
+say "rewrite, 100 MB, G then F (a fresh copy of the file before each run)"
+hyper rewrite.json \
+    --prepare "cp data100.dat rewrite.dat" \
+    "$talvoren --keys=keys_rewrite.txt rewrite.dat" \
+    "wc -l data100.dat"
+read -r rewriteTime rewriteWcTime < <(medians rewrite.json | paste -sd' ')
+
+say "start-up on examples/serra_geral.dat, F at once"
+hyper startup.json \
+    "$talvoren --keys=keys_finish.txt typical.dat" \
+    "/bin/true"
+read -r startTime trueTime < <(medians startup.json | paste -sd' ')
+
+# --- peak memory -----------------------------------------------------------
+peakKb() {
+    /usr/bin/time -v "$talvoren" --keys="$1" "$2" 2>&1 >/dev/null |
+        sed -n 's/.*Maximum resident set size (kbytes): *//p'
+}
+say "peak memory of the first pass"
+peak10=$(peakKb keys10.txt data10.dat)
+echo "10 MB file: $peak10 kB"
+peak1g=""
+if (( full )); then
+    peak1g=$(peakKb keys1g.txt data1g.dat)
+    echo "1 GB file: $peak1g kB"
+fi
+
+# --- microbenchmarks -------------------------------------------------------
+if (( micro )); then
+    say "microbenchmarks"
+    "$microBench" --benchmark_min_time=0.2
+fi
+
+# --- summary ---------------------------------------------------------------
+missed=0
+row() { # name, measured, target, verdict
+    printf '%-34s %14s   %-24s %s\n' "$1" "$2" "$3" "$4"
+}
+# Sets verdict to ok when value <= limit, else to MISSED (and notes the miss).
+judge() {
+    if awk -v x="$1" -v limit="$2" 'BEGIN { exit !(x <= limit) }'; then verdict=ok; else verdict=MISSED; missed=1; fi
+}
+
+say "summary ($(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1), $(uname -sr))"
+row "benchmark" "measured" "target" ""
+firstRatio=$(ratio "$firstTime" "$wcTime")
+rewriteRatio=$(ratio "$rewriteTime" "$rewriteWcTime")
+startRatio=$(ratio "$startTime" "$trueTime")
+judge "$firstRatio" 20
+row "first pass 100 MB / wc -l" "${firstRatio}x" "<= 20x" "$verdict"
+row "first pass 100 MB / cat" "$(ratio "$firstTime" "$catTime")x" "(reference)" ""
+judge "$rewriteRatio" 30
+row "rewrite 100 MB / wc -l" "${rewriteRatio}x" "<= 30x" "$verdict"
+judge "$startRatio" 10
+row "start-up / /bin/true" "${startRatio}x" "<= 10x" "$verdict"
+judge "$peak10" 16383
+row "peak memory, first pass 10 MB" "$(ratio "$peak10" 1024) MB" "< 16 MB" "$verdict"
+if [[ -n "$peak1g" ]]; then
+    judge "$peak1g" 16383
+    row "peak memory, first pass 1 GB" "$(ratio "$peak1g" 1024) MB" "< 16 MB" "$verdict"
+    judge "$((peak1g - peak10))" 2048
+    row "  1 GB less 10 MB" "$(ratio "$((peak1g - peak10))" 1024) MB" "<= 2 MB" "$verdict"
+else
+    row "peak memory, first pass 1 GB" "-" "< 16 MB, <= 10 MB + 2 MB" "(run with --full)"
+fi
+printf '\nmedians: first pass %.3f s, wc -l %.3f s, cat %.3f s; rewrite %.3f s; start-up %.4f s, /bin/true %.4f s\n' \
+    "$firstTime" "$wcTime" "$catTime" "$rewriteTime" "$startTime" "$trueTime"
+exit "$missed"

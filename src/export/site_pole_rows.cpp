@@ -1,0 +1,83 @@
+#include "export/site_pole_rows.h"
+
+#include <memory>
+
+#include "datafile/field_scanner.h"
+#include "datafile/first_pass_records.h"
+#include "datafile/record_kind.h"
+#include "datafile/records.h"
+#include "platform/display.h"
+#include "plot/entry_list.h"
+
+namespace talvoren {
+
+void readSitePoleRows(FieldScanner& scanner, const SitePoleSink& sink)
+{
+    CollectionHeader header;
+    SiteContext site;
+    EntryTable table;
+    // The entries are drawn into a scratch screen so that the previous-entry
+    // bookkeeping behind the joining lines is exactly the plot's.
+    auto scratch = std::make_unique<Display>();
+    bool showing = false;
+    int collectionNumber = 0;
+
+    while (!atEnd(scanner)) {
+        switch (readRecordStart(scanner).kind) {
+        case RecordKind::Collection:
+            readCollectionRecord(scanner, header);
+            showing = false;
+            break;
+        case RecordKind::Site:
+            readSiteRecord(scanner, site);
+            break;
+        case RecordKind::Block:
+            readBlockRecord(scanner);
+            break;
+        case RecordKind::Sample:
+            readSampleRecord(scanner);
+            break;
+        case RecordKind::SiteMean: {
+            if (!showing) {
+                showing = true;
+                ++collectionNumber;
+            }
+            SiteMeanItems items = readSiteMeanItems(scanner);
+            SitePoleRow row;
+            row.collectionNumber = collectionNumber;
+            row.collection = header.title1;
+            row.collectionGroup = header.title2;
+            row.site = site.siteName;
+            row.siteLat = site.siteLat;
+            row.siteLon = site.siteLon;
+            row.declination = items.declination;
+            row.inclination = items.inclination;
+            row.alpha95 = items.alpha95;
+            row.samples = items.sampleList;
+            row.sampleCount = sampleCountOf(items.sampleList);
+            SiteContext before = site;
+
+            // Every entry takes the first slot: the export has no table limit.
+            table.count = 0;
+            enterSiteMean(std::move(items), site, table, PolarityFilter::All, scratch.get());
+            const PoleEntry& entry = table.entries[1];
+            row.vgpLat = entry.poleLat;
+            row.vgpLon = entry.poleLon;
+            row.join = joinPathOf(before, entry.poleLat);
+            row.previousLat = before.previousLat;
+            row.previousLon = before.previousLon;
+            sink(row);
+            break;
+        }
+        case RecordKind::Empty:
+            break;
+        case RecordKind::Other:
+            skipLine(scanner);
+            break;
+        }
+    }
+}
+
+const char* polarityCode(float vgpLat) { return vgpLat >= 0 ? "n" : "r"; }
+
+} // namespace talvoren

@@ -1,0 +1,25 @@
+#pragma once
+// The site poles of a data file as a table for other software: RFC 4180 CSV
+// with a header row, or a MagIC "sites" table (tab-separated).
+
+#include <ostream>
+#include <string>
+
+namespace talvoren {
+
+struct FieldScanner;
+
+enum class TableFormat { Csv, Magic };
+
+// The shortest decimal text that reads back as the same binary32 value, with
+// a full stop as decimal mark whatever the locale.
+std::string shortestNumberText(float value);
+
+// A CSV field: quoted when it holds a comma, a double quote, CR or LF, with
+// its double quotes doubled.
+std::string csvField(const std::string& text);
+
+// Reads the data file through the scanner and writes one row per site mean.
+void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream& out);
+
+} // namespace talvoren

@@ -1,0 +1,102 @@
+#include "plot/entry_list.h"
+
+#include <algorithm>
+#include <array>
+
+#include "datafile/records.h"
+#include "platform/display.h"
+#include "plot/small_font.h"
+#include "results/number_text.h"
+
+namespace talvoren {
+
+namespace {
+
+// Where the three list columns begin, in small-font columns (the first mark
+// cell of each entry); the label starts one column right of it.
+constexpr int firstListColumn = 89;
+constexpr int secondListColumn = 113;
+constexpr int thirdListColumn = 137;
+constexpr int lastOfFirstColumn = 26;
+constexpr int lastOfSecondColumn = 57;
+
+// The second mark cell stands on the blank that begins the sample count.
+constexpr int secondMarkCellOffset = 15;
+
+constexpr int nameFieldWidth = 6;
+constexpr int alphaFieldWidth = 8;
+
+struct PixelOffset {
+    int dx = 0;
+    int dy = 0;
+};
+
+// The cursor ">" exactly as the small font draws it, and the x-shaped mark.
+constexpr std::array<PixelOffset, 5> cursorGlyph{{{0, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 4}}};
+constexpr std::array<PixelOffset, 5> markGlyph{{{0, 1}, {0, 3}, {1, 2}, {2, 1}, {2, 3}}};
+
+// Appends text and then blanks up to width characters; a longer text is
+// appended whole and gets no blank, so the next field follows it directly.
+void appendPadded(std::string& out, const std::string& text, std::size_t width)
+{
+    out += text;
+    if (text.size() < width)
+        out.append(width - text.size(), ' ');
+}
+
+void drawMarkCell(Display& display, int row, int cellColumn, int mark)
+{
+    // The ">" is drawn and at once cleared again: it is lit only for the
+    // moment between the two, and the loop's repetition makes it flicker.
+    const int returnedRow = drawSmallText(display, ">", row, cellColumn);
+    const int gx = 4 * cellColumn - 4;
+    const int gy = 6 * returnedRow - 12;
+    for (PixelOffset p : cursorGlyph)
+        setPixel(display, gx + p.dx, gy + p.dy, 0);
+    for (PixelOffset p : markGlyph)
+        setPixel(display, gx + p.dx, gy + p.dy, mark);
+}
+
+} // namespace
+
+ListPlace listPlaceOf(int entryIndex)
+{
+    if (entryIndex <= lastOfFirstColumn)
+        return {entryIndex + 3, firstListColumn};
+    if (entryIndex <= lastOfSecondColumn)
+        return {entryIndex - 24, secondListColumn};
+    // Entries 89 to 96 get rows 34 to 41, below the grid; the small font
+    // draws them in row 1.
+    return {entryIndex - 55, thirdListColumn};
+}
+
+int sampleCountOf(const std::string& sampleList)
+{
+    return 1 + static_cast<int>(std::count(sampleList.begin(), sampleList.end(), ','));
+}
+
+std::string entryLabelText(const PoleEntry& entry)
+{
+    std::string label;
+    appendPadded(label, entry.entryName, nameFieldWidth);
+    appendPadded(label, numberText(entry.siteAlpha95), alphaFieldWidth);
+    label += numberText(static_cast<float>(sampleCountOf(entry.sampleList)));
+    return label;
+}
+
+void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMOSTRAS", 3, firstListColumn); }
+
+void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
+{
+    const ListPlace place = listPlaceOf(entryIndex);
+    drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+}
+
+void drawCursorAndMarks(Display& display, int entryIndex, int mark)
+{
+    const ListPlace place = listPlaceOf(entryIndex);
+    drawMarkCell(display, place.row, place.column, mark);
+    drawMarkCell(display, place.row, place.column + secondMarkCellOffset, mark);
+}
+
+} // namespace talvoren

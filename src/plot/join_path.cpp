@@ -1,0 +1,16 @@
+#include "plot/join_path.h"
+
+#include "datafile/records.h"
+
+namespace talvoren {
+
+JoinPath joinPathOf(const SiteContext& site, float latDeg)
+{
+    if (site.firstOfSite || site.previousName != site.siteName)
+        return JoinPath::None;
+    // The product is formed in single precision, as the latitudes are stored.
+    float product = latDeg * site.previousLat;
+    return product >= 0 ? JoinPath::Direct : JoinPath::OverFrame;
+}
+
+} // namespace talvoren

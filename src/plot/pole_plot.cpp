@@ -1,0 +1,177 @@
+#include "plot/pole_plot.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "datafile/records.h"
+#include "plot/entry_list.h"
+#include "plot/join_path.h"
+#include "poles/site_pole.h"
+
+namespace talvoren {
+
+namespace {
+
+// The plot window spans text columns 4 to 42 and rows 2 to 18, each border
+// in the middle of its cell; world coordinates u and v run from -1 to 1
+// across it, v upwards.
+constexpr double xScale = 152;  // half the width, 332 - 28
+constexpr double xCentre = 180;
+constexpr double yScale = -64;  // half the height, 12 - 140
+constexpr double yCentre = 76;
+constexpr int frameRadiusPx = 152;
+constexpr int symbolRadiusPx = 2;
+
+// Ticks at 0, 15 and 30 degrees either way; tan 15 and tan 30 are the
+// projected radii of latitudes 60 and 30.
+constexpr std::array<int, 5> tickAnglesDeg{-30, -15, 0, 15, 30};
+constexpr float axisTickHalfLength = 3;   // across the horizontal axis
+constexpr float centreTickHalfWidth = 5;  // across the vertical axis
+
+float tanOfDegrees(int angleDeg)
+{
+    return static_cast<float>(std::tan(static_cast<double>(angleDeg) * static_cast<double>(RAD)));
+}
+
+float screenX(double u) { return static_cast<float>(xScale * u + xCentre); }
+float screenY(double v) { return static_cast<float>(yScale * v + yCentre); }
+
+void drawAxisTicks(Display& display)
+{
+    const float yCentreF = static_cast<float>(yCentre);
+    const float xCentreF = static_cast<float>(xCentre);
+    for (int angle : tickAnglesDeg) {
+        const float x = screenX(static_cast<double>(tanOfDegrees(angle)));
+        drawLine(display, {x, yCentreF - axisTickHalfLength}, {x, yCentreF + axisTickHalfLength});
+    }
+    for (int angle : tickAnglesDeg) {
+        // The vertical axis points up while screen y grows downwards.
+        const float y = screenY(static_cast<double>(tanOfDegrees(angle)));
+        drawLine(display, {xCentreF - centreTickHalfWidth, y}, {xCentreF + centreTickHalfWidth, y});
+    }
+}
+
+void drawEdgeTicks(Display& display)
+{
+    drawLine(display, {23, 76}, {33, 76});
+    drawLine(display, {327, 76}, {337, 76});
+    drawLine(display, {180, 137}, {180, 143});
+    drawLine(display, {180, 9}, {180, 15});
+}
+
+void joinToPrevious(Display& display, const SiteContext& site, ScreenPoint p, float lonDeg, float latDeg)
+{
+    switch (joinPathOf(site, latDeg)) {
+    case JoinPath::None:
+        break;
+    case JoinPath::Direct:
+        drawLine(display, site.previousPoint, p, 1, dottedStyle);
+        break;
+    case JoinPath::OverFrame: {
+        // Out to the equator at the mean longitude and back in.
+        const ScreenPoint equator = equatorPoint(lonDeg, site.previousLon);
+        drawLine(display, site.previousPoint, equator, 1, sparseStyle);
+        drawLine(display, equator, p, 1, dottedStyle);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void printPromptLines(Display& display)
+{
+    // 160 blanks clear text rows 23 and 24 whole; the cursor then waits
+    // after column 80 of row 24 and nothing scrolls.
+    moveTextCursor(display, 23, 1);
+    printText(display, std::string(2 * textColumns, ' '), LineEnd::Stay);
+    moveTextCursor(display, 23, 1);
+    printText(display, markPrompt, LineEnd::NewLine);
+    moveTextCursor(display, 24, 1);
+    printText(display, commandPrompt, LineEnd::Stay);
+}
+
+void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
+{
+    hideKeyLine(display);
+    graphicsMode(display);
+    clearScreen(display);
+    // Three items, so that one that does not fit the rest of the row starts
+    // on the next row by itself.
+    printText(display, title1, LineEnd::Stay);
+    printText(display, "   ", LineEnd::Stay);
+    printText(display, title2, LineEnd::NewLine);
+    printPromptLines(display);
+    drawCircle(display, {static_cast<float>(xCentre), static_cast<float>(yCentre)}, frameRadiusPx, 1);
+    drawAxisTicks(display);
+    drawEdgeTicks(display);
+    drawListHeader(display);
+}
+
+ScreenPoint screenPointOf(float lonDeg, float latDeg)
+{
+    // Both hemispheres fold onto one disk: the distance from the centre
+    // depends on the absolute latitude only.
+    const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
+    const float r = static_cast<float>(std::tan(colatitudeRad / 2));
+    const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
+    const float u = static_cast<float>(static_cast<double>(r) * std::sin(lonRad));
+    const float v = static_cast<float>(static_cast<double>(r) * std::cos(lonRad));
+    return {screenX(static_cast<double>(u)), screenY(static_cast<double>(v))};
+}
+
+void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
+{
+    drawCircle(display, point, symbolRadiusPx, 1);
+    // The bar fills the ring of a northern pole (latitude 0 counts as
+    // northern) and clears the middle of a southern one.
+    const int barColour = latDeg >= 0 ? 1 : 0;
+    drawLine(display, {point.x - 1, point.y}, {point.x + 1, point.y}, barColour);
+}
+
+ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
+{
+    const double lon = static_cast<double>(lonDeg);
+    const double previousLon = static_cast<double>(previousLonDeg);
+    const double rad = static_cast<double>(RAD);
+    // The mean longitude across the shorter arc: 350 and 10 give 0.
+    const double angleRad = std::fabs(previousLon - lon) > 180 ? (((lon + previousLon) / 2) - 180) * rad
+                                                              : ((lon + previousLon) * rad) / 2;
+    return {screenX(std::sin(angleRad)), screenY(std::cos(angleRad))};
+}
+
+void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n)
+{
+    const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
+    const float lon = entry.poleLon;
+    const float lat = entry.poleLat;
+
+    drawEntryLabel(display, entry, n);
+    const ScreenPoint p = screenPointOf(lon, lat);
+    drawPoleSymbol(display, p, lat);
+
+    if (site.firstOfSite) {
+        site.firstOfSite = false;
+    } else {
+        joinToPrevious(display, site, p, lon, lat);
+        // The symbols go over the lines, whether or not a line was drawn.
+        drawPoleSymbol(display, p, lat);
+        drawPoleSymbol(display, site.previousPoint, site.previousLat);
+    }
+
+    rememberPreviousEntry(site, table, n);
+    site.previousPoint = p;
+}
+
+void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n)
+{
+    // previousPoint is left alone: after a dropped entry it still holds the
+    // point of the last entry drawn, and plotEntry sets it for a drawn one.
+    const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
+    site.previousName = entry.entryName;
+    site.previousLon = entry.poleLon;
+    site.previousLat = entry.poleLat;
+}
+
+} // namespace talvoren

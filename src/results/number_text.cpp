@@ -1,0 +1,474 @@
+// Number texts. Every text starts from the exact value of the binary32 number:
+// its decimal expansion is cut to 16 significant digits (a 17th digit of 5 or
+// more rounds up), and each text form then rounds that digit string again, to
+// 7 digits or to the last decimal of a pattern. Because the rounding works on
+// decimal digits and ties go away from zero, no platform formatting routine
+// can stand in for it (they round the binary value, ties to even).
+//
+// The rewrite of a large data file writes millions of numbers, so the digits
+// live in a small array on the stack and the exact value is scaled by integer
+// arithmetic of at most 192 bits; nothing here allocates except the string
+// that receives the text.
+
+#include "results/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace talvoren {
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr int keptDigits = 16;       // significant digits taken from the exact value
+constexpr int numberTextDigits = 7;  // significant digits of numberText
+constexpr int longestFixedInteger = 7; // digit places in front of the point in fixed form
+constexpr int longestFixedFraction = 7; // digit places behind the point in fixed form
+constexpr int patternOverflowSlack = 4; // extra integer places a "%" field may take
+
+// A digit string d1 … dn with |x| = d1…dn × 10^exponent, on the stack.
+struct DigitRun {
+    std::array<char, 24> digit{};
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
+    std::array<std::uint64_t, 20> table{};
+    std::uint64_t power = 1;
+    for (auto& entry : table) {
+        entry = power;
+        power *= 10;
+    }
+    return table;
+}();
+
+// 5^s for s = 0 … 63 in three 64-bit limbs, low limb first. 5^63 needs 147
+// bits; a 24-bit significand times it stays below 2^192.
+struct Wide {
+    std::array<std::uint64_t, 3> limb{};
+};
+constexpr int largestPowerOfFive = 63;
+constexpr std::array<Wide, largestPowerOfFive + 1> powersOfFive = [] {
+    std::array<Wide, largestPowerOfFive + 1> table{};
+    Wide power{{1, 0, 0}};
+    for (auto& entry : table) {
+        entry = power;
+        Uint128 carry = 0;
+        for (auto& limb : power.limb) {
+            const Uint128 product = Uint128{limb} * 5 + carry;
+            limb = static_cast<std::uint64_t>(product);
+            carry = product >> 64;
+        }
+    }
+    return table;
+}();
+
+// "00" "01" … "99".
+constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> table{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        table[2 * i] = static_cast<char>('0' + i / 10);
+        table[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return table;
+}();
+
+// floor(e × log10 2) for |e| ≤ 1650.
+constexpr int floorLog10OfPowerOfTwo(int e) { return (e * 78913) >> 18; }
+
+// floor(m × 5^s / 2^shift), known to be below 2^64.
+std::uint64_t scaledDown(std::uint64_t m, int s, int shift) {
+    const Wide& power = powersOfFive[static_cast<std::size_t>(s)];
+    std::array<std::uint64_t, 3> product{};
+    Uint128 carry = 0;
+    for (std::size_t i = 0; i < product.size(); ++i) {
+        const Uint128 partial = Uint128{m} * power.limb[i] + carry;
+        product[i] = static_cast<std::uint64_t>(partial);
+        carry = partial >> 64;
+    }
+    const auto limb = static_cast<std::size_t>(shift / 64);
+    const int bit = shift % 64;
+    std::uint64_t result = product[limb] >> bit;
+    if (bit != 0 && limb + 1 < product.size()) {
+        result |= product[limb + 1] << (64 - bit);
+    }
+    return result;
+}
+
+// floor(m × 2^q × 10^s) for a value whose result lies below 10^18.
+std::uint64_t scaledFloor(std::uint64_t m, int q, int s) {
+    if (s >= 0) {
+        const int twos = q + s; // 10^s = 5^s × 2^s
+        if (twos >= 0) {
+            // The product is the result itself, so no partial product overflows.
+            return (m * powersOfFive[static_cast<std::size_t>(s)].limb[0]) << twos;
+        }
+        return scaledDown(m, s, -twos);
+    }
+    // |x| ≥ 10^17: an integer below 2^128, divided by 2^u and then by 5^u.
+    const int u = -s;
+    const Uint128 halved = q >= u ? Uint128{m} << (q - u) : Uint128{m >> (u - q)};
+    return static_cast<std::uint64_t>(halved / powersOfFive[static_cast<std::size_t>(u)].limb[0]);
+}
+
+void setZero(DigitRun& run) {
+    run.digit[0] = '0';
+    run.count = 1;
+    run.exponent = 0;
+}
+
+// The exact value of x rounded half up to 16 significant digits. Infinities
+// and NaN have no digits and come out as zero; the text forms deal with them.
+DigitRun exactDigits(float x) {
+    DigitRun run;
+    run.negative = x < 0.0f;
+    setZero(run);
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t biased = (bits >> 23) & 0xFFu;
+    const std::uint32_t fraction = bits & 0x7FFFFFu;
+    if (biased == 0xFFu || (biased == 0 && fraction == 0)) {
+        return run;
+    }
+    // |x| = m × 2^q with m odd.
+    std::uint64_t m = biased == 0 ? fraction : (fraction | 0x800000u);
+    int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+    const int trailingZeroBits = std::countr_zero(m);
+    m >>= trailingZeroBits;
+    q += trailingZeroBits;
+
+    // 2^(b-1) ≤ |x| < 2^b, so floor(log10 |x|) is lowPower or lowPower + 1
+    // and floor(|x| × 10^s) has 17 or 18 digits.
+    const int b = static_cast<int>(std::bit_width(m)) + q;
+    const int lowPower = floorLog10OfPowerOfTwo(b - 1);
+    int s = keptDigits - lowPower;
+    std::uint64_t scaled = scaledFloor(m, q, s);
+    if (scaled >= powersOfTen[keptDigits + 1]) {
+        scaled /= 10; // floor(floor(y) / 10) = floor(y / 10)
+        --s;
+    }
+
+    // scaled holds the first 17 digits; the 17th decides.
+    std::uint64_t kept = scaled / 10 + (scaled % 10 >= 5 ? 1 : 0);
+    int exponent = 1 - s;
+    if (kept == powersOfTen[keptDigits]) {
+        kept = powersOfTen[keptDigits - 1];
+        ++exponent;
+    }
+    // kept has exactly 16 digits: two halves of eight, two digits at a time.
+    const auto writeEight = [](char* out, auto eight) {
+        for (int pair = 3; pair >= 0; --pair) {
+            const auto index = static_cast<std::size_t>(eight % 100) * 2;
+            out[2 * pair] = digitPairs[index];
+            out[2 * pair + 1] = digitPairs[index + 1];
+            eight /= 100;
+        }
+    };
+    writeEight(run.digit.data(), static_cast<std::uint32_t>(kept / 100000000));
+    writeEight(run.digit.data() + 8, static_cast<std::uint32_t>(kept % 100000000));
+    int count = keptDigits;
+    while (run.digit[static_cast<std::size_t>(count - 1)] == '0') {
+        --count;
+        ++exponent;
+    }
+    run.count = count;
+    run.exponent = exponent;
+    return run;
+}
+
+// Rounds digit[0 … count) to k significant digits in place. The string never
+// grows: a carry through all kept nines leaves the single digit 1. A result of
+// zero is the digit 0 with exponent 0.
+void roundDigits(char* digit, int& count, int& exponent, int k) {
+    k = std::max(k, 0);
+    if (count > k) {
+        const bool up = digit[k] >= '5';
+        exponent += count - k;
+        count = k;
+        if (up) {
+            while (count > 0 && digit[count - 1] == '9') {
+                --count;
+                ++exponent;
+            }
+            if (count == 0) {
+                digit[0] = '1';
+                count = 1;
+            } else {
+                ++digit[count - 1];
+            }
+        }
+    }
+    while (count > 0 && digit[count - 1] == '0') {
+        --count;
+        ++exponent;
+    }
+    if (count == 0) {
+        digit[0] = '0';
+        count = 1;
+        exponent = 0;
+    }
+}
+
+void roundRun(DigitRun& run, int k) { roundDigits(run.digit.data(), run.count, run.exponent, k); }
+
+bool isZero(const DigitRun& run) { return run.digit[0] == '0'; }
+
+char signCharacter(bool negative) { return negative ? '-' : ' '; }
+
+// Writes into room made at the end of a string (see appendBounded).
+struct TextCursor {
+    char* at = nullptr;
+    void put(char c) { *at++ = c; }
+    void put(std::string_view text) { at = std::copy(text.begin(), text.end(), at); }
+    void fill(int n, char c) { at = std::fill_n(at, std::max(n, 0), c); }
+};
+
+// Makes room for at most bound characters at the end of out, lets write fill
+// them and gives back what it did not use.
+template <typename Write>
+void appendBounded(std::string& out, std::size_t bound, Write write) {
+    const std::size_t start = out.size();
+    out.resize(start + bound);
+    TextCursor cursor{out.data() + start};
+    write(cursor);
+    out.resize(static_cast<std::size_t>(cursor.at - out.data()));
+}
+
+constexpr std::size_t longestNumberText = 16; // " 1.234568E-45" and the like
+
+// "E", the sign of power and at least two digits of its magnitude.
+void putExponent(TextCursor& out, int power) {
+    out.put('E');
+    out.put(power < 0 ? '-' : '+');
+    const int magnitude = power < 0 ? -power : power;
+    if (magnitude >= 100) {
+        out.put(static_cast<char>('0' + magnitude / 100));
+    }
+    out.put(static_cast<char>('0' + magnitude / 10 % 10));
+    out.put(static_cast<char>('0' + magnitude % 10));
+}
+
+// Infinities and NaN never come out of the program's arithmetic (an
+// overflow stops the run); should one arrive, it still gets a short text.
+bool putNonFinite(TextCursor& out, float x, bool asField) {
+    if (std::isfinite(x)) {
+        return false;
+    }
+    if (asField) {
+        out.put('%');
+    }
+    out.put(signCharacter(x < 0.0f));
+    out.put(std::isnan(x) ? "NAN" : "INF");
+    return true;
+}
+
+void putNumberText(TextCursor& out, float x) {
+    if (putNonFinite(out, x, false)) {
+        return;
+    }
+    DigitRun run = exactDigits(x);
+    roundRun(run, numberTextDigits);
+    const int n = run.count;
+    const int e = run.exponent;
+    const std::string_view digits(run.digit.data(), static_cast<std::size_t>(n));
+    out.put(signCharacter(run.negative));
+    if (n + e <= longestFixedInteger && e >= -longestFixedFraction) {
+        if (e >= 0) {
+            out.put(digits);
+            out.fill(e, '0');
+        } else if (n + e > 0) {
+            const auto point = static_cast<std::size_t>(n + e);
+            out.put(digits.substr(0, point));
+            out.put('.');
+            out.put(digits.substr(point));
+        } else {
+            out.put('.');
+            out.fill(-(n + e), '0');
+            out.put(digits);
+        }
+        return;
+    }
+    out.put(digits[0]);
+    if (n > 1) {
+        out.put('.');
+        out.put(digits.substr(1));
+    }
+    putExponent(out, e + n - 1);
+}
+
+// The integer places, the point and d decimals of a rounded run whose
+// integer part has p digits (p <= 0 for a value below 1).
+void putFixedField(TextCursor& out, const DigitRun& run, int p, int d) {
+    for (int j = 0; j < p; ++j) {
+        out.put(j < run.count ? run.digit[static_cast<std::size_t>(j)] : '0');
+    }
+    out.put('.');
+    int written = 0;
+    for (int j = p; j < 0 && written < d; ++j, ++written) {
+        out.put('0');
+    }
+    for (int j = std::max(p, 0); j < run.count && written < d; ++j, ++written) {
+        out.put(run.digit[static_cast<std::size_t>(j)]);
+    }
+    out.fill(d - written, '0');
+}
+
+// "%", a sign position, intPlaces digits, the point, d decimals and the
+// exponent that puts the point after the shown integer digits.
+void putExponentField(TextCursor& out, DigitRun run, int intPlaces, int d) {
+    roundRun(run, intPlaces + d);
+    const int power = run.count + run.exponent - intPlaces;
+    out.put('%');
+    out.put(signCharacter(run.negative));
+    for (int j = 0; j < intPlaces + d; ++j) {
+        if (j == intPlaces) {
+            out.put('.');
+        }
+        out.put(j < run.count ? run.digit[static_cast<std::size_t>(j)] : '0');
+    }
+    if (d == 0) {
+        out.put('.');
+    }
+    putExponent(out, power);
+}
+
+struct FieldPattern {
+    int integerPlaces = 0;
+    int decimalPlaces = 0;
+};
+
+// "#" characters in front of the first "." are integer places, those after
+// it decimals; any other character is ignored.
+FieldPattern fieldPatternOf(std::string_view pattern) {
+    FieldPattern field;
+    const std::size_t point = pattern.find('.');
+    const std::string_view front = pattern.substr(0, point);
+    field.integerPlaces = static_cast<int>(std::count(front.begin(), front.end(), '#'));
+    if (point != std::string_view::npos) {
+        const std::string_view back = pattern.substr(point + 1);
+        field.decimalPlaces = static_cast<int>(std::count(back.begin(), back.end(), '#'));
+    }
+    return field;
+}
+
+} // namespace
+
+DecimalDigits decimalDigitsOf(float x) {
+    const DigitRun run = exactDigits(x);
+    DecimalDigits value;
+    value.negative = run.negative;
+    value.digits.assign(run.digit.data(), static_cast<std::size_t>(run.count));
+    value.exponent = run.exponent;
+    return value;
+}
+
+DecimalDigits roundedToDigits(DecimalDigits value, int k) {
+    if (value.digits.empty()) {
+        value.digits = "0";
+        value.exponent = 0;
+    }
+    int count = static_cast<int>(value.digits.size());
+    roundDigits(value.digits.data(), count, value.exponent, k);
+    value.digits.resize(static_cast<std::size_t>(count));
+    return value;
+}
+
+void appendNumberText(std::string& out, float x) {
+    appendBounded(out, longestNumberText, [x](TextCursor& text) { putNumberText(text, x); });
+}
+
+void appendTrimmedNumberText(std::string& out, float x) {
+    // The blank in front of a number that is not negative is dropped; a
+    // negative number keeps its "-".
+    appendBounded(out, longestNumberText, [x](TextCursor& text) {
+        char* const first = text.at;
+        putNumberText(text, x);
+        if (*first == ' ') {
+            text.at = std::copy(first + 1, text.at, first);
+        }
+    });
+}
+
+void appendNumberItemText(std::string& out, float x) {
+    appendBounded(out, longestNumberText + 1, [x](TextCursor& text) {
+        putNumberText(text, x);
+        text.put(' ');
+    });
+}
+
+void appendPatternNumberText(std::string& out, float x, std::string_view pattern) {
+    const FieldPattern field = fieldPatternOf(pattern);
+    const int i = field.integerPlaces;
+    const int d = field.decimalPlaces;
+    const auto bound = static_cast<std::size_t>(i + d) + longestNumberText;
+    appendBounded(out, bound, [x, i, d](TextCursor& text) {
+        if (putNonFinite(text, x, true)) {
+            return;
+        }
+        // Round at the last decimal of the field, unless the value lies
+        // wholly below it; a value rounded to zero shows its 0 in the units
+        // place.
+        const DigitRun exact = exactDigits(x);
+        DigitRun run = exact;
+        const int pointPlace = run.count + run.exponent;
+        if (pointPlace + d >= 0) {
+            roundRun(run, pointPlace + d);
+        }
+        if (isZero(run)) {
+            run.exponent = -1;
+        }
+        const int p = run.count + run.exponent;
+        const int need = std::max(p, 0) + (run.negative ? 1 : 0);
+
+        if (need <= i) {
+            const bool unitsZero = p <= 0 && need < i;
+            text.fill(i - need - (unitsZero ? 1 : 0), ' ');
+            if (run.negative) {
+                text.put('-');
+            }
+            if (unitsZero) {
+                text.put('0');
+            }
+            putFixedField(text, run, p, d);
+        } else if (need <= i + patternOverflowSlack) {
+            text.put('%');
+            if (run.negative) {
+                text.put('-');
+            }
+            putFixedField(text, run, p, d);
+        } else {
+            // One integer place is kept for the sign position.
+            putExponentField(text, exact, std::max(i - 1, 0), d);
+        }
+    });
+}
+
+std::string numberText(float x) {
+    std::string text;
+    appendNumberText(text, x);
+    return text;
+}
+
+std::string trimmedNumberText(float x) {
+    std::string text;
+    appendTrimmedNumberText(text, x);
+    return text;
+}
+
+std::string numberItemText(float x) {
+    std::string text;
+    appendNumberItemText(text, x);
+    return text;
+}
+
+std::string patternNumberText(float x, std::string_view pattern) {
+    std::string text;
+    appendPatternNumberText(text, x, pattern);
+    return text;
+}
+
+} // namespace talvoren

@@ -1,0 +1,231 @@
+// The program as a user runs it: the built binary in a scratch directory,
+// driven by a key script, observed through its exit status, its messages,
+// the results store it leaves and the text rows of its screen.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace talvoren {
+namespace {
+
+using testing::ProgramRun;
+using testing::readFileBytes;
+using testing::TempDir;
+using testing::writeFileBytes;
+
+const char* const storeName = "TALVOREN.$$1";
+
+// Turns "\n" into the CR LF line ends of the data-file format.
+std::string crlf(const std::string& lines)
+{
+    std::string out;
+    for (char c : lines) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct Scratch {
+    TempDir dir;
+    ProgramRun run(const std::string& data, const std::string& keys, const std::string& extra = "")
+    {
+        writeFileBytes(dir / "dados.dat", data);
+        writeFileBytes(dir / "keys.txt", keys);
+        return testing::runProgram(dir.path, extra + " --keys=keys.txt dados.dat");
+    }
+    std::string store() const { return readFileBytes(dir / storeName); }
+    bool storeExists() const { return std::filesystem::exists(dir / storeName); }
+    std::string file(const std::string& name) const { return readFileBytes(dir / name); }
+};
+
+// The key written in front of each saved result, one per store line.
+std::vector<std::string> storeKeys(const std::string& store)
+{
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    while (start < store.size()) {
+        std::size_t end = store.find("\r\n", start);
+        std::string line = store.substr(start, end - start);
+        keys.push_back(line.substr(0, line.find(' ', 1)));
+        start = end == std::string::npos ? store.size() : end + 2;
+    }
+    return keys;
+}
+
+std::string firstTextRow(const std::string& dump) { return dump.substr(0, dump.find('\n')); }
+
+const std::string someMean = "\"MED\" 10,-30,5,\"A,B\"\n";
+
+TEST(Driver, WithoutADataFileShowsUsageAndLeavesAnEmptyStore)
+{
+    TempDir dir;
+    ProgramRun run = testing::runProgram(dir.path, "");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "Uso:  TALVOREN  arquivo-dos-dados\n");
+    ASSERT_TRUE(std::filesystem::exists(dir / storeName));
+    EXPECT_EQ(readFileBytes(dir / storeName), "");
+}
+
+TEST(Driver, AMissingDataFileStopsWithFileNotFoundAndKeepsTheStore)
+{
+    TempDir dir;
+    ProgramRun run = testing::runProgram(dir.path, "--keys=/dev/null nada.dat");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, "File not found: nada.dat\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / storeName));
+}
+
+TEST(Driver, ResultKeyStaysZeroWithoutCollectionRecords)
+{
+    Scratch s;
+    ProgramRun run = s.run(crlf("\"SIT\" 5 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean), "G");
+    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+    EXPECT_EQ(storeKeys(s.store()), std::vector<std::string>{" 0"});
+}
+
+TEST(Driver, InFreshModeTheLastCollectionRecordBeforeTheFirstMeanCounts)
+{
+    Scratch s;
+    std::string data = crlf("\"SIT\" 10 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "\"COL\" \"Primeira\" 1 \"x\"\n"
+                            "\"SIT\" 11 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "\"COL\" \"Segunda\" 2 \"y\"\n"
+                            "\"SIT\" 12 1,1,1990 -10,0,0 20,0,0 0,0\n" +
+                            someMean);
+    ProgramRun run = s.run(data, "SNAPTEXT screen.txt G");
+    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+    EXPECT_EQ(storeKeys(s.store()), std::vector<std::string>{" 11"});
+    EXPECT_EQ(firstTextRow(s.file("screen.txt")), "Segunda   y");
+}
+
+TEST(Driver, AfterNextCollectionTheKeyIsTakenOnceWhenPIsHandled)
+{
+    Scratch s;
+    std::string data = crlf("\"SIT\" 10 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "\"COL\" \"A\" 1 \"a\"\n"
+                            "\"SIT\" 11 1,1,1990 -10,0,0 20,0,0 0,0\n" +
+                            someMean +
+                            "\"SIT\" 12 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "\"COL\" \"B\" 2 \"b\"\n"
+                            "\"SIT\" 13 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "\"COL\" \"C\" 3 \"c\"\n"
+                            "\"SIT\" 14 1,1,1990 -10,0,0 20,0,0 0,0\n" +
+                            someMean);
+    ProgramRun run = s.run(data, "G P SNAPTEXT screen.txt G");
+    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+    EXPECT_EQ(storeKeys(s.store()), (std::vector<std::string>{" 10", " 12"}));
+    EXPECT_EQ(firstTextRow(s.file("screen.txt")), "C   c");
+}
+
+TEST(Driver, ACollectionBeforeAnySiteGetsKeyZeroAndAfterARestartTheLastSiteRead)
+{
+    Scratch s;
+    std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n"
+                            "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" +
+                            someMean);
+    ProgramRun run = s.run(data, "G T G");
+    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+    EXPECT_EQ(storeKeys(s.store()), (std::vector<std::string>{" 0", " 7"}));
+}
+
+TEST(Driver, RestartShowsTheFirstCollectionOfTheFileAgain)
+{
+    Scratch s;
+    std::string data;
+    for (const char* title : {"Um", "Dois", "Tres"})
+        data += "\"COL\" \"" + std::string(title) + "\" 1 \"g\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean;
+    ProgramRun run = s.run(crlf(data), "P P SNAPTEXT third.txt r SNAPTEXT again.txt F");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(firstTextRow(s.file("third.txt")), "Tres   g");
+    EXPECT_EQ(firstTextRow(s.file("again.txt")), "Um   g");
+}
+
+TEST(Driver, PAtTheEndOfTheDataFinishesLikeF)
+{
+    Scratch s;
+    std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean +
+                            "\"COL\" \"Z\" 9 \"z\"\n");
+    ProgramRun run = s.run(data, "p");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_FALSE(s.storeExists());
+    EXPECT_EQ(s.file("dados.dat"), data);
+}
+
+TEST(Driver, FinishWithAnEmptyStoreLeavesTheDataFileUntouched)
+{
+    Scratch s;
+    std::string data = crlf("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean);
+    ProgramRun run = s.run(data, "ENTER M ESC F");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_FALSE(s.storeExists());
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "TALVOREN.$$2"));
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "dados.dat.bak"));
+    EXPECT_EQ(s.file("dados.dat"), data);
+}
+
+TEST(Driver, ResultsLeftByAnInterruptedRunAreWrittenAtThisRunsFinish)
+{
+    Scratch s;
+    writeFileBytes(s.dir / storeName, " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"\"\r\n");
+    std::string data = crlf("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean);
+    ProgramRun run = s.run(data, "F");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.standardError.find("1 resultado salvo"), std::string::npos) << run.standardError;
+    EXPECT_FALSE(s.storeExists());
+    EXPECT_EQ(s.file("dados.dat.bak"), data);
+    std::string rewritten = s.file("dados.dat");
+    EXPECT_NE(rewritten.find("\r\n\"MED\" 10,20 3 30,40 4 \"\",\r\n"), std::string::npos) << rewritten;
+}
+
+TEST(Driver, AFileWithoutSiteMeansSaysSoAndFinishes)
+{
+    Scratch s;
+    std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n");
+    ProgramRun run = s.run(data, "");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.standardError.find("Nenhuma média de sítio"), std::string::npos) << run.standardError;
+    EXPECT_FALSE(s.storeExists());
+    EXPECT_EQ(s.file("dados.dat"), data);
+}
+
+TEST(Driver, ATagAloneOnItsLineAlsoSkipsTheLineAfterIt)
+{
+    Scratch s;
+    // The lone "REMARK" consumes its line end, so its skip takes the SIT line
+    // of site 1208 with it and the mean is listed under site 1207.
+    std::string data = crlf("\"SIT\" 1207 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "REMARK\n"
+                            "\"SIT\" 1208 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                            "\n" +
+                            someMean);
+    ProgramRun run = s.run(data, "ENTER G");
+    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+    EXPECT_NE(s.store().find("\"07\"\r\n"), std::string::npos) << s.store();
+}
+
+TEST(Driver, ARecordCutShortStopsWithItsLine)
+{
+    Scratch s;
+    ProgramRun run = s.run(crlf("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean + "\"SIT\" 8 1,1"), "F");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, "Input past end of file: dados.dat, line 3\n");
+}
+
+TEST(Driver, UnknownOptionsAreRefused)
+{
+    TempDir dir;
+    ProgramRun run = testing::runProgram(dir.path, "--colour dados.dat");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.standardError.find("--colour"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / storeName));
+}
+
+} // namespace
+} // namespace talvoren

@@ -1,0 +1,178 @@
+// The exports as a user runs them: the built program on a fixture with
+// several collections, a site mean before any site record, a site number
+// with a fraction and sample lists with commas.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "export/svg_plots.h"
+#include "export/table_export.h"
+#include "export/text_encoding.h"
+#include "test_support.h"
+
+namespace talvoren {
+namespace {
+
+using testing::readFileBytes;
+using testing::TempDir;
+
+std::string fixture(const std::string& name) { return testing::testDataPath("export/data/" + name); }
+
+std::string withVersion(std::string text)
+{
+    const std::string marker = "@VERSION@";
+    for (std::size_t at; (at = text.find(marker)) != std::string::npos;)
+        text.replace(at, marker.size(), TALVOREN_VERSION);
+    return text;
+}
+
+TEST(Export, CsvHasOneRowPerSiteMeanOfEveryCollection)
+{
+    TempDir dir;
+    auto run = testing::runProgram(dir.path, "--export=polos.csv " + fixture("colecoes.dat"));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(readFileBytes(dir / "polos.csv"), readFileBytes(fixture("expected.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "TALVOREN.$$1")) << "an export makes no temporary files";
+}
+
+TEST(Export, CsvToStandardOutput)
+{
+    TempDir dir;
+    auto run = testing::runProgram(dir.path, "--export=- " + fixture("colecoes.dat"));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, readFileBytes(fixture("expected.csv")));
+}
+
+TEST(Export, MagicSitesTableByEndingOrFormat)
+{
+    TempDir dir;
+    auto byEnding = testing::runProgram(dir.path, "--export=sites.txt " + fixture("colecoes.dat"));
+    ASSERT_EQ(byEnding.exitStatus, 0) << byEnding.standardError;
+    EXPECT_EQ(readFileBytes(dir / "sites.txt"), withVersion(readFileBytes(fixture("expected-magic.txt"))));
+
+    auto byFormat = testing::runProgram(dir.path, "--format=magic --export=sites.tab " + fixture("colecoes.dat"));
+    ASSERT_EQ(byFormat.exitStatus, 0) << byFormat.standardError;
+    EXPECT_EQ(readFileBytes(dir / "sites.tab"), readFileBytes(dir / "sites.txt"));
+}
+
+TEST(Export, PolesEqualThoseTheInteractiveRunShows)
+{
+    // The mean of one marked entry is that entry's pole: the report of an
+    // interactive run shows the pole the export writes for the same entry.
+    TempDir dir;
+    testing::writeFileBytes(dir / "keys.txt", "P DOWN ENTER M SNAPTEXT report.txt ESC F");
+    auto run = testing::runProgram(dir.path, "--keys=keys.txt " + fixture("colecoes.dat"));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    std::string report = readFileBytes(dir / "report.txt");
+    EXPECT_NE(report.find("Polo medio: 120.0   0.0"), std::string::npos) << report;
+    EXPECT_NE(readFileBytes(fixture("expected.csv")).find(",0,120,n"), std::string::npos);
+}
+
+TEST(Export, BadInputGetsTheRunsMessageAndNoOutputIsLeft)
+{
+    TempDir dir;
+    testing::writeFileBytes(dir / "cortado.dat", "\"SIT\" 14 1,1,1990 -23,30\r\n");
+    auto run = testing::runProgram(dir.path, "--export=polos.csv cortado.dat");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, "Input past end of file: cortado.dat, line 2\n");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find("polos.csv"), std::string::npos) << entry.path();
+}
+
+TEST(Export, AnOutputThatCannotBeWrittenIsReported)
+{
+    TempDir dir;
+    auto run = testing::runProgram(dir.path, "--export=nao/existe/polos.csv " + fixture("colecoes.dat"));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.standardError.find("nao/existe/polos.csv"), std::string::npos) << run.standardError;
+}
+
+TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded)
+{
+    EXPECT_EQ(csvField("Serra"), "Serra");
+    EXPECT_EQ(csvField("Grupo, A"), "\"Grupo, A\"");
+    EXPECT_EQ(csvField("diz \"sim\""), "\"diz \"\"sim\"\"\"");
+    EXPECT_EQ(csvField("duas\r\nlinhas"), "\"duas\r\nlinhas\"");
+}
+
+TEST(Export, ShortestNumberTextsReadBackToTheSameValue)
+{
+    for (float value : {0.1f, -46.6f, 133.4f, 1e-7f, 12345678.0f, 3.4028235e38f}) {
+        std::string text = shortestNumberText(value);
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+        EXPECT_EQ(text.find(','), std::string::npos);
+    }
+    EXPECT_EQ(shortestNumberText(-46.6f), "-46.6");
+}
+
+TEST(Export, DataTextsBecomeUtf8ForFigures)
+{
+    EXPECT_EQ(utf8FromDataText("Cora\x87\xc6o"), "Coração"); // code page 850
+    EXPECT_EQ(utf8FromDataText("Coração"), "Coração");       // already UTF-8
+    EXPECT_EQ(utf8FromDataText("a\x01" "b"), "a b");
+    EXPECT_EQ(xmlEscaped("<a & 'b'>"), "&lt;a &amp; &apos;b&apos;&gt;");
+}
+
+TEST(Plots, OneWellFormedFigurePerShownCollection)
+{
+    TempDir dir;
+    auto run = testing::runProgram(dir.path, "--plots=figuras " + fixture("colecoes.dat"));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "figuras"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"01.svg", "02-bacia-sul.svg", "03-serra.svg"}));
+
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    for (const std::string& name : names) {
+        std::string command = "xmllint --noout '" + (dir / "figuras" / name).string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    }
+}
+
+std::size_t countOf(const std::string& text, const std::string& pattern)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Plots, SymbolsAndJoiningPathsFollowThePlotsRules)
+{
+    // Site 1 has a northern and a southern pole (a path over the frame), site
+    // 2 two northern ones (one direct path), site 3 one southern pole.
+    TempDir dir;
+    testing::writeFileBytes(dir / "d.dat", "\"COL\" \"Fig\" 1 \"x\"\r\n"
+                                           "\"SIT\" 1 1,1,1990 -23,30,0 -46,36,0 0,0\r\n"
+                                           "\"MED\" 180 -30 4 \"A\"\r\n"
+                                           "\"MED\" 350 40 6 \"B\"\r\n"
+                                           "\"SIT\" 2 1,1,1990 35,0,0 139,0,0 0,0\r\n"
+                                           "\"MED\" 10 50 3 \"C\"\r\n"
+                                           "\"MED\" 20 60 3 \"D\"\r\n"
+                                           "\"SIT\" 3 1,1,1990 10,0,0 10,0,0 0,0\r\n"
+                                           "\"MED\" 180 -20 3 \"E\"\r\n");
+    auto run = testing::runProgram(dir.path, "--plots=. d.dat");
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    std::string svg = readFileBytes(dir / "01-fig.svg");
+    EXPECT_EQ(countOf(svg, "class=\"pole north\""), 3u) << svg;
+    EXPECT_EQ(countOf(svg, "class=\"pole south\""), 2u);
+    EXPECT_EQ(countOf(svg, "class=\"join over-frame\""), 2u); // out to the frame and back in
+    EXPECT_EQ(countOf(svg, "class=\"join\""), 1u);
+    EXPECT_EQ(countOf(svg, "<title>Sítio"), 5u);
+}
+
+TEST(Plots, FileNamesAreSafe)
+{
+    EXPECT_EQ(collectionFileName(3, "Derrames da Serra"), "03-derrames-da-serra.svg");
+    EXPECT_EQ(collectionFileName(12, "../../etc/passwd"), "12-etc-passwd.svg");
+    EXPECT_EQ(collectionFileName(1, ""), "01.svg");
+}
+
+} // namespace
+} // namespace talvoren

@@ -1,0 +1,223 @@
+#include "plot/entry_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datafile/records.h"
+#include "platform/display.h"
+#include "plot/small_font.h"
+#include "results/number_text.h"
+
+namespace talvoren {
+namespace {
+
+// The afterglow plane has the packing of the pixels: rows of 80 bytes, the
+// leftmost pixel in the high bit.
+bool afterglowAt(const Display& display, int x, int y)
+{
+    const auto byte = display.afterglow[static_cast<std::size_t>(y * screenRowBytes + x / 8)];
+    return (byte >> (7 - x % 8) & 1) != 0;
+}
+
+// The 3 by 5 pixels of the small-font cell whose top-left pixel is (gx, gy),
+// one string per pixel row, '#' for a set pixel (on the screen or in the
+// afterglow).
+template <typename Lit>
+std::vector<std::string> cellPicture(const Display& display, int gx, int gy, Lit lit)
+{
+    std::vector<std::string> rows;
+    for (int dy = 0; dy < 5; ++dy) {
+        std::string row;
+        for (int dx = 0; dx < 3; ++dx)
+            row += lit(display, gx + dx, gy + dy) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> screenCell(const Display& display, int gx, int gy)
+{
+    return cellPicture(display, gx, gy, pixelAt);
+}
+
+std::vector<std::string> afterglowCell(const Display& display, int gx, int gy)
+{
+    return cellPicture(display, gx, gy, afterglowAt);
+}
+
+int litPixelCount(const Display& display)
+{
+    int count = 0;
+    for (int y = 0; y < screenHeightPx; ++y)
+        for (int x = 0; x < screenWidthPx; ++x)
+            count += pixelAt(display, x, y) ? 1 : 0;
+    return count;
+}
+
+const std::vector<std::string> markPicture{"...", "#.#", ".#.", "#.#", "..."};
+const std::vector<std::string> cursorPicture{"#..", ".#.", "..#", ".#.", "#.."};
+const std::vector<std::string> emptyPicture{"...", "...", "...", "...", "..."};
+
+PoleEntry entryOf(std::string name, float alpha95, std::string samples)
+{
+    PoleEntry entry;
+    entry.entryName = std::move(name);
+    entry.siteAlpha95 = alpha95;
+    entry.sampleList = std::move(samples);
+    return entry;
+}
+
+TEST(ListPlace, FollowsTheThreeListColumns)
+{
+    struct Case {
+        int entry;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {1, 4, 89},   {26, 29, 89},  // first column, below the header
+        {27, 3, 113}, {57, 33, 113}, // second column, from the header's row
+        {58, 3, 137}, {88, 33, 137}, // third column
+        {89, 34, 137}, {96, 41, 137}, // below the grid
+    };
+    for (const Case& c : cases) {
+        const ListPlace place = listPlaceOf(c.entry);
+        EXPECT_EQ(place.row, c.row) << "entry " << c.entry;
+        EXPECT_EQ(place.column, c.column) << "entry " << c.entry;
+    }
+}
+
+TEST(SampleCount, IsOneMoreThanTheCommas)
+{
+    struct Case {
+        const char* list;
+        int count;
+    };
+    const Case cases[] = {{"a,b,", 3}, {"", 1}, {"A1", 1}, {"A1,A2,A3", 3}, {",,,", 4}, {"A 1 B 2", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sampleCountOf(c.list), c.count) << '"' << c.list << '"';
+}
+
+TEST(EntryLabel, PadsNameToSixAndAlphaToEight)
+{
+    const std::string label = entryLabelText(entryOf("12", 4.5f, "a,b,c"));
+    EXPECT_EQ(label, std::string("12    ") + " 4.5    " + " 3");
+    EXPECT_EQ(label.size(), 16u);
+}
+
+// A name or an alpha95 text that fills its field or runs past it gets no
+// blank: the next field follows at once.
+TEST(EntryLabel, LongFieldsAreFollowedDirectly)
+{
+    struct Case {
+        const char* name;
+        float alpha95;
+        const char* samples;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"123456", 4.5f, "", "123456" + numberText(4.5f) + "    " + numberText(1)},
+        {"1234.567", 4.5f, "a,b", "1234.567" + numberText(4.5f) + "    " + numberText(2)},
+        {"7", 12345678.0f, "", "7     " + numberText(12345678.0f) + numberText(1)},
+        {"", -2.25f, "", "      " + numberText(-2.25f) + std::string(8 - numberText(-2.25f).size(), ' ') +
+                                numberText(1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entryLabelText(entryOf(c.name, c.alpha95, c.samples)), c.expected) << c.name;
+    EXPECT_GT(numberText(12345678.0f).size(), 8u) << "the case above must overflow the alpha95 field";
+}
+
+TEST(ListHeader, IsDrawnAtRowThreeColumn89)
+{
+    Display drawn;
+    drawListHeader(drawn);
+    Display expected;
+    drawSmallText(expected, "SITIO ALFA95 AMOSTRAS", 3, 89);
+    EXPECT_EQ(drawn.pixels, expected.pixels);
+    EXPECT_GT(litPixelCount(drawn), 0);
+}
+
+// The label starts one column right of the first mark cell.
+TEST(EntryLabel, IsDrawnWhereTheListPutsIt)
+{
+    struct Case {
+        int entry;
+        int row;
+        int column;
+    };
+    const Case cases[] = {{1, 4, 90}, {27, 3, 114}, {58, 3, 138}, {89, 1, 138}, {96, 1, 138}};
+    const PoleEntry entry = entryOf("12", 4.5f, "a,b,c");
+    for (const Case& c : cases) {
+        Display drawn;
+        drawEntryLabel(drawn, entry, c.entry);
+        Display expected;
+        drawSmallText(expected, entryLabelText(entry), c.row, c.column);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << "entry " << c.entry;
+    }
+}
+
+struct MarkCase {
+    int entry;
+    int row; // small-font row of both mark cells as drawn
+    int firstCell;
+};
+const MarkCase markCases[] = {{1, 4, 89}, {30, 6, 113}, {60, 5, 137}, {89, 1, 137}, {96, 1, 137}};
+
+int cellX(int column) { return 4 * column - 4; }
+int cellY(int row) { return 6 * row - 6; }
+
+TEST(CursorAndMarks, MarkedEntryKeepsOnlyTheMarkGlyphInBothCells)
+{
+    for (const MarkCase& c : markCases) {
+        Display display;
+        drawCursorAndMarks(display, c.entry, 1);
+        for (int column : {c.firstCell, c.firstCell + 15}) {
+            EXPECT_EQ(screenCell(display, cellX(column), cellY(c.row)), markPicture)
+                << "entry " << c.entry << " column " << column;
+            const auto glow = afterglowCell(display, cellX(column), cellY(c.row));
+            // The afterglow holds the cursor and the mark together.
+            EXPECT_EQ(glow, (std::vector<std::string>{"#..", "###", ".##", "###", "#.."}))
+                << "entry " << c.entry << " column " << column;
+        }
+        EXPECT_EQ(litPixelCount(display), 10) << "entry " << c.entry;
+    }
+}
+
+TEST(CursorAndMarks, UnmarkedEntryLeavesNothingButTheCursorWasLit)
+{
+    for (const MarkCase& c : markCases) {
+        Display display;
+        drawCursorAndMarks(display, c.entry, 0);
+        EXPECT_EQ(litPixelCount(display), 0) << "entry " << c.entry;
+        for (int column : {c.firstCell, c.firstCell + 15}) {
+            const auto glow = afterglowCell(display, cellX(column), cellY(c.row));
+            EXPECT_EQ(glow, cursorPicture) << "entry " << c.entry << " column " << column;
+        }
+    }
+}
+
+// Unmarking under the cursor clears the mark of an earlier pass; the label
+// beside and between the mark cells is left as it was.
+TEST(CursorAndMarks, LeavesTheLabelAndClearsAnOldMark)
+{
+    const PoleEntry entry = entryOf("12", 4.5f, "a,b,c");
+    Display display;
+    drawEntryLabel(display, entry, 5);
+    Display labelOnly = display;
+
+    drawCursorAndMarks(display, 5, 1);
+    Display expected = labelOnly;
+    for (int column : {89, 104})
+        for (auto [dx, dy] : {std::pair{0, 1}, {0, 3}, {1, 2}, {2, 1}, {2, 3}})
+            setPixel(expected, cellX(column) + dx, cellY(8) + dy, 1);
+    EXPECT_EQ(display.pixels, expected.pixels);
+
+    drawCursorAndMarks(display, 5, 0);
+    EXPECT_EQ(display.pixels, labelOnly.pixels);
+    EXPECT_EQ(screenCell(display, cellX(104), cellY(8)), emptyPicture);
+}
+
+} // namespace
+} // namespace talvoren

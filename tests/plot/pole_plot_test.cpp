@@ -1,0 +1,410 @@
+#include "plot/pole_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafile/records.h"
+#include "platform/display.h"
+#include "plot/entry_list.h"
+
+namespace talvoren {
+namespace {
+
+// Everything left of the entry list, which begins at pixel x 352.
+constexpr int plotAreaRightPx = 351;
+
+struct Pixel {
+    int x = 0;
+    int y = 0;
+};
+
+Pixel pixelOfPoint(ScreenPoint p) { return {pixelOf(p.x), pixelOf(p.y)}; }
+
+// The 7 by 5 pixels around (cx, cy), one string per pixel row.
+std::vector<std::string> symbolWindow(const Display& display, Pixel centre)
+{
+    std::vector<std::string> rows;
+    for (int dy = -2; dy <= 2; ++dy) {
+        std::string row;
+        for (int dx = -3; dx <= 3; ++dx)
+            row += pixelAt(display, centre.x + dx, centre.y + dy) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::vector<std::string> northSymbol{".......", "..###..", ".#####.", "..###..", "......."};
+const std::vector<std::string> southSymbol{".......", "..###..", ".#...#.", "..###..", "......."};
+
+std::vector<Pixel> litPixels(const Display& display, int x0, int y0, int x1, int y1)
+{
+    std::vector<Pixel> lit;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (pixelAt(display, x, y))
+                lit.push_back({x, y});
+    return lit;
+}
+
+bool near(Pixel a, Pixel b, int radius) { return std::abs(a.x - b.x) <= radius && std::abs(a.y - b.y) <= radius; }
+
+// Checks that a line from one point to another was drawn in the given style:
+// one pixel per step along the longer axis from the end with the smaller x,
+// bit 15 of the style for the first step. Which pixel a slanted line takes
+// across its axis is the display's choice, so each step looks at the pixel
+// nearest the ideal line and its two neighbours across. Steps near the
+// points of `skip` (symbols, a meeting line) are not looked at.
+void expectStyledLine(const Display& display, ScreenPoint from, ScreenPoint to, std::uint16_t style,
+                      const std::vector<Pixel>& skip, const char* what)
+{
+    Pixel a = pixelOfPoint(from);
+    Pixel b = pixelOfPoint(to);
+    if (b.x < a.x)
+        std::swap(a, b);
+    const int dx = b.x - a.x;
+    const int dy = b.y - a.y;
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    int looked = 0;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
+        Pixel ideal = alongX ? Pixel{a.x + k, static_cast<int>(std::lround(a.y + t * dy))}
+                             : Pixel{static_cast<int>(std::lround(a.x + t * dx)), a.y + (dy < 0 ? -k : k)};
+        if (std::any_of(skip.begin(), skip.end(), [&](Pixel s) { return near(ideal, s, 4); }))
+            continue;
+        bool lit = false;
+        for (int across = -1; across <= 1; ++across)
+            lit = lit || (alongX ? pixelAt(display, ideal.x, ideal.y + across)
+                                 : pixelAt(display, ideal.x + across, ideal.y));
+        const bool expected = ((style >> (15 - k % 16)) & 1) != 0;
+        EXPECT_EQ(lit, expected) << what << ": step " << k << " at (" << ideal.x << ", " << ideal.y << ")";
+        ++looked;
+    }
+    EXPECT_GT(looked, 8) << what << ": too few steps left to judge the style";
+}
+
+// Whether every lit pixel of the plot area belongs to one of the symbols.
+bool onlySymbolsDrawn(const Display& display, const std::vector<Pixel>& symbols)
+{
+    for (Pixel p : litPixels(display, 0, 0, plotAreaRightPx, screenHeightPx - 1))
+        if (std::none_of(symbols.begin(), symbols.end(), [&](Pixel s) { return near(p, s, 2); }))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Screen set-up
+
+struct PlotScreenTest : ::testing::Test {
+    std::unique_ptr<Display> owned = std::make_unique<Display>();
+    Display& display = *owned;
+};
+
+TEST_F(PlotScreenTest, TicksStandWhereTheAnglesPutThem)
+{
+    setUpPlotScreen(display, "", "");
+    for (int x : {92, 139, 180, 221, 268}) {
+        for (int y = 73; y <= 79; ++y)
+            EXPECT_TRUE(pixelAt(display, x, y)) << x << ", " << y;
+        EXPECT_FALSE(pixelAt(display, x, 72)) << x;
+        EXPECT_FALSE(pixelAt(display, x, 80)) << x;
+    }
+    for (int y : {113, 93, 76, 59, 39}) {
+        for (int x = 175; x <= 185; ++x)
+            EXPECT_TRUE(pixelAt(display, x, y)) << x << ", " << y;
+        EXPECT_FALSE(pixelAt(display, 174, y)) << y;
+        EXPECT_FALSE(pixelAt(display, 186, y)) << y;
+    }
+}
+
+TEST_F(PlotScreenTest, FrameTouchesThePlotEdgesAndEdgeTicksCrossThem)
+{
+    setUpPlotScreen(display, "", "");
+    auto onEdgeTick = [](Pixel p) {
+        return (p.y == 76 && (p.x <= 33 || p.x >= 327)) || (p.x == 180 && (p.y <= 15 || p.y >= 137));
+    };
+    int left = screenWidthPx, right = -1, top = screenHeightPx, bottom = -1;
+    for (Pixel p : litPixels(display, 0, 8, plotAreaRightPx, 159)) {
+        if (onEdgeTick(p))
+            continue;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    EXPECT_EQ(left, 28);
+    EXPECT_EQ(right, 332);
+    EXPECT_EQ(top, 12);
+    EXPECT_EQ(bottom, 140);
+    for (Pixel p : {Pixel{28, 76}, Pixel{332, 76}, Pixel{180, 12}, Pixel{180, 140}})
+        EXPECT_TRUE(pixelAt(display, p.x, p.y)) << p.x << ", " << p.y;
+    for (int x = 23; x <= 33; ++x)
+        EXPECT_TRUE(pixelAt(display, x, 76) && pixelAt(display, x + 304, 76)) << x;
+    for (int y = 9; y <= 15; ++y)
+        EXPECT_TRUE(pixelAt(display, 180, y) && pixelAt(display, 180, y + 128)) << y;
+}
+
+TEST_F(PlotScreenTest, TitleAndPromptsAreTheOnlyText)
+{
+    setPixel(display, 500, 100, 1);
+    setUpPlotScreen(display, "COLECAO A", "GRUPO 2");
+    EXPECT_TRUE(display.graphics);
+    EXPECT_TRUE(display.keyLineHidden);
+    EXPECT_FALSE(pixelAt(display, 500, 100)) << "the screen is cleared first";
+    const std::string expected = "COLECAO A   GRUPO 2\n" + std::string(21, '\n') + std::string(markPrompt) + "\n" +
+                                 std::string(commandPrompt) + "\n\n";
+    EXPECT_EQ(textRecordDump(display), expected);
+}
+
+// The title is printed as three items: one that does not fit the rest of
+// the row starts on the next row whole.
+TEST_F(PlotScreenTest, TitleItemThatDoesNotFitStartsTheNextRow)
+{
+    const std::string longTitle(78, 'T');
+    setUpPlotScreen(display, longTitle, "GRUPO");
+    const std::string dump = textRecordDump(display);
+    EXPECT_EQ(dump.substr(0, dump.find('\n', 80) + 1), longTitle + "\n   GRUPO\n");
+}
+
+TEST_F(PlotScreenTest, PromptLinesReplaceWhatRowsTwentyThreeAndFourHeld)
+{
+    graphicsMode(display);
+    moveTextCursor(display, 24, 60);
+    printText(display, "RESTO", LineEnd::Stay);
+    setPixel(display, 639, 176, 1);
+    setPixel(display, 639, 191, 1);
+    printPromptLines(display);
+    EXPECT_FALSE(pixelAt(display, 639, 176));
+    EXPECT_FALSE(pixelAt(display, 639, 191));
+    const std::string dump = textRecordDump(display);
+    EXPECT_EQ(dump, std::string(22, '\n') + std::string(markPrompt) + "\n" + std::string(commandPrompt) + "\n\n");
+}
+
+// ---------------------------------------------------------------------------
+// Projection, symbol and equator point
+
+TEST(ScreenPointOf, FoldsBothHemispheresOntoOneDisk)
+{
+    struct Case {
+        float lon;
+        float lat;
+        Pixel expected;
+    };
+    // The poles fall on the centre, the equator on the frame; latitudes 60
+    // and 30 on the radii that the ticks mark.
+    const Case cases[] = {
+        {0, 90, {180, 76}},   {123.4f, -90, {180, 76}}, {90, 0, {332, 76}},  {270, 0, {28, 76}},
+        {0, 0, {180, 12}},    {180, 0, {180, 140}},     {0, 60, {180, 59}},  {0, -60, {180, 59}},
+        {180, 30, {180, 113}}, {90, -60, {221, 76}},    {270, 30, {92, 76}}, {360, 30, {180, 39}},
+    };
+    for (const Case& c : cases) {
+        const Pixel p = pixelOfPoint(screenPointOf(c.lon, c.lat));
+        EXPECT_EQ(p.x, c.expected.x) << "lon " << c.lon << " lat " << c.lat;
+        EXPECT_EQ(p.y, c.expected.y) << "lon " << c.lon << " lat " << c.lat;
+    }
+}
+
+TEST(PoleSymbol, NorthIsAFilledOvalAndSouthAnOpenRingThatClearsItsMiddle)
+{
+    struct Case {
+        float lat;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {45, {".......", "..###..", "#######", "..###..", "......."}},
+        {0, {".......", "..###..", "#######", "..###..", "......."}},
+        {-0.1f, {".......", "..###..", "##...##", "..###..", "......."}},
+        {-90, {".......", "..###..", "##...##", "..###..", "......."}},
+    };
+    for (const Case& c : cases) {
+        auto display = std::make_unique<Display>();
+        drawLine(*display, {177, 50}, {183, 50}); // a line through the middle
+        drawPoleSymbol(*display, {180, 50}, c.lat);
+        EXPECT_EQ(symbolWindow(*display, {180, 50}), c.expected) << "lat " << c.lat;
+    }
+}
+
+TEST(EquatorPoint, LiesOnTheFrameAtTheMeanLongitudeOfTheShorterArc)
+{
+    struct Case {
+        float lon;
+        float previousLon;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {10, 350, {180, 12}},  {350, 10, {180, 12}}, {80, 280, {180, 12}}, {300, 60, {180, 12}},
+        {0, 180, {332, 76}},   {170, 10, {332, 76}}, {90, 270, {180, 140}}, {240, 120, {180, 140}},
+        {190, 350, {28, 76}},  {0, 0, {180, 12}},
+    };
+    for (const Case& c : cases) {
+        const Pixel p = pixelOfPoint(equatorPoint(c.lon, c.previousLon));
+        EXPECT_EQ(p.x, c.expected.x) << c.lon << " after " << c.previousLon;
+        EXPECT_EQ(p.y, c.expected.y) << c.lon << " after " << c.previousLon;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing entries
+
+struct PlotEntryTest : ::testing::Test {
+    std::unique_ptr<Display> owned = std::make_unique<Display>();
+    Display& display = *owned;
+    SiteContext site;
+    EntryTable table;
+
+    void SetUp() override { site.siteName = "5"; }
+
+    // Adds an entry of the current site, as the record reader does, and draws it.
+    ScreenPoint plot(float lon, float lat)
+    {
+        const int n = ++table.count;
+        PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
+        entry.entryName = site.siteName;
+        entry.poleLon = lon;
+        entry.poleLat = lat;
+        entry.siteAlpha95 = 3;
+        plotEntry(display, site, table, n);
+        return screenPointOf(lon, lat);
+    }
+};
+
+TEST_F(PlotEntryTest, PoleAtEitherGeographicPoleIsDrawnAtTheCentre)
+{
+    plot(0, 90);
+    EXPECT_EQ(symbolWindow(display, {180, 76}), northSymbol);
+    EXPECT_TRUE(onlySymbolsDrawn(display, {{180, 76}}));
+
+    auto south = std::make_unique<Display>();
+    SiteContext freshSite;
+    table.entries[1].poleLat = -90;
+    plotEntry(*south, freshSite, table, 1);
+    EXPECT_EQ(symbolWindow(*south, {180, 76}), southSymbol);
+}
+
+TEST_F(PlotEntryTest, LabelIsDrawnInTheList)
+{
+    plot(0, 90);
+    Display label;
+    drawEntryLabel(label, table.entries[1], 1);
+    for (int y = 0; y < screenHeightPx; ++y)
+        for (int x = plotAreaRightPx + 1; x < screenWidthPx; ++x)
+            ASSERT_EQ(pixelAt(display, x, y), pixelAt(label, x, y)) << x << ", " << y;
+}
+
+TEST_F(PlotEntryTest, EquatorPoleIsDrawnOnTheFrame)
+{
+    plot(90, 0);
+    EXPECT_EQ(symbolWindow(display, {332, 76}), northSymbol);
+}
+
+TEST_F(PlotEntryTest, OppositeHemispheresGoOutToTheFrameSparseThenBackDotted)
+{
+    const ScreenPoint first = plot(0, 45);
+    const ScreenPoint second = plot(90, -45);
+    const ScreenPoint equator = equatorPoint(90, 0);
+    const std::vector<Pixel> skip{pixelOfPoint(first), pixelOfPoint(second), pixelOfPoint(equator)};
+    expectStyledLine(display, first, equator, sparseStyle, skip, "out to the frame");
+    expectStyledLine(display, equator, second, dottedStyle, skip, "back in");
+    EXPECT_EQ(symbolWindow(display, pixelOfPoint(first)), northSymbol);
+    EXPECT_EQ(symbolWindow(display, pixelOfPoint(second)), southSymbol);
+}
+
+TEST_F(PlotEntryTest, PathBetween350And10CrossesTheTopOfTheFrame)
+{
+    const ScreenPoint first = plot(350, 10);
+    const ScreenPoint second = plot(10, -10);
+    const ScreenPoint top = equatorPoint(10, 350);
+    EXPECT_EQ(pixelOfPoint(top).x, 180);
+    EXPECT_EQ(pixelOfPoint(top).y, 12);
+    const std::vector<Pixel> skip{pixelOfPoint(first), pixelOfPoint(second), {180, 12}};
+    expectStyledLine(display, first, top, sparseStyle, skip, "out to the frame");
+    expectStyledLine(display, top, second, dottedStyle, skip, "back in");
+    EXPECT_FALSE(litPixels(display, 179, 11, 181, 13).empty()) << "the path reaches the top of the frame";
+    EXPECT_TRUE(litPixels(display, 0, 0, plotAreaRightPx, 10).empty()) << "and goes no further";
+}
+
+// A latitude of 0 times any other is 0: the two are joined straight.
+TEST_F(PlotEntryTest, EquatorPoleNextToASouthernPoleIsJoinedByOneDottedLine)
+{
+    const ScreenPoint first = plot(0, -45);
+    const ScreenPoint second = plot(90, 0);
+    expectStyledLine(display, first, second, dottedStyle, {pixelOfPoint(first), pixelOfPoint(second)}, "straight");
+    const Pixel equator = pixelOfPoint(equatorPoint(90, 0));
+    EXPECT_TRUE(litPixels(display, equator.x - 3, equator.y - 3, equator.x + 3, equator.y + 3).empty());
+}
+
+TEST_F(PlotEntryTest, OnlySuccessiveEntriesOfOneSiteAreJoined)
+{
+    struct Case {
+        bool newSiteRecord; // a SIT record came between the two entries
+        const char* secondSite;
+        bool joined;
+    };
+    const Case cases[] = {
+        {true, "5", false}, // the first entry after a site record, same number
+        {true, "6", false}, // a new site
+        {false, "6", false}, // another site's entry before it
+        {false, "5", true},
+    };
+    for (const Case& c : cases) {
+        display = Display{};
+        site = SiteContext{};
+        site.siteName = "5";
+        table = EntryTable{};
+
+        const ScreenPoint first = plot(0, 45);
+        site.siteName = c.secondSite;
+        site.firstOfSite = c.newSiteRecord;
+        const ScreenPoint second = plot(90, 30);
+        const std::vector<Pixel> symbols{pixelOfPoint(first), pixelOfPoint(second)};
+        if (c.joined)
+            expectStyledLine(display, first, second, dottedStyle, symbols, "joined");
+        else
+            EXPECT_TRUE(onlySymbolsDrawn(display, symbols)) << c.secondSite << " " << c.newSiteRecord;
+        EXPECT_EQ(symbolWindow(display, symbols[0]), northSymbol);
+        EXPECT_EQ(symbolWindow(display, symbols[1]), northSymbol);
+        EXPECT_FALSE(site.firstOfSite);
+    }
+}
+
+TEST_F(PlotEntryTest, DrawnEntryBecomesThePreviousEntry)
+{
+    plot(123.4f, -56.7f);
+    EXPECT_EQ(site.previousName, "5");
+    EXPECT_EQ(site.previousLon, 123.4f);
+    EXPECT_EQ(site.previousLat, -56.7f);
+    const ScreenPoint p = screenPointOf(123.4f, -56.7f);
+    EXPECT_EQ(site.previousPoint.x, p.x);
+    EXPECT_EQ(site.previousPoint.y, p.y);
+}
+
+// After a drop the reader remembers the last kept entry (entry 0, empty,
+// when there is none); the point stays that of the last entry drawn.
+TEST_F(PlotEntryTest, DropRemembersTheLastKeptEntryAndKeepsThePoint)
+{
+    const ScreenPoint first = plot(0, 45);
+    table.entries[2] = table.entries[1];
+    table.entries[2].poleLat = -50; // the dropped entry's slot, count stays 1
+    rememberPreviousEntry(site, table, table.count);
+    EXPECT_EQ(site.previousLat, 45);
+
+    const ScreenPoint second = plot(90, 30);
+    expectStyledLine(display, first, second, dottedStyle, {pixelOfPoint(first), pixelOfPoint(second)},
+                     "joined across the drop");
+
+    rememberPreviousEntry(site, table, 0);
+    EXPECT_EQ(site.previousName, "");
+    EXPECT_EQ(site.previousLon, 0);
+    EXPECT_EQ(site.previousLat, 0);
+    EXPECT_EQ(site.previousPoint.x, second.x);
+    EXPECT_EQ(site.previousPoint.y, second.y);
+}
+
+} // namespace
+} // namespace talvoren
