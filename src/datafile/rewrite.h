@@ -4,11 +4,15 @@
 // inserted after each SIT record whose number keys a saved result; then the
 // rewritten text replaces the data file.
 
+#include <optional>
 #include <string>
 
 namespace talvoren {
 
 struct Display;
+struct FieldScanner;
+struct StoreReader;
+struct TextFileWriter;
 
 inline constexpr const char* rewriteFileName = "TALVOREN.$$2";
 
@@ -16,13 +20,30 @@ struct RewriteOptions {
     bool keepBackup = true; // keep the old content as dataFileName + ".bak"
 };
 
+// Ten times x rounded to a whole number, ties to even, divided by ten again;
+// nothing when that count of tenths does not fit 16 signed bits.
+std::optional<float> roundTenth16(float x);
+// The last two characters of the trimmed text of x + 100 (a single sum):
+// a whole number of minutes 0 to 59 as two digits.
+std::string minutesText(float x);
+
+// Writes every record from the data scanner to out, reading the store again
+// after every SIT record. Stops with "Overflow" (the scanner's file name and
+// the record's line) for a value that roundTenth16 cannot hold.
+void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out);
+
 // The normalised text of a whole data file, given the store's lines; for
 // tests and tools that need no files. Reads the data through a scanner over
 // the given text.
 std::string rewrittenText(const std::string& dataText, const std::string& storeText);
 
+// Puts the content of the rewrite file in place of the data file (see
+// replaceFileContent: wholly old or wholly new at every moment).
+void copyBack(const std::string& dataFileName, RewriteOptions options);
+
 // Writes "Copiando os resultados..." on the screen, rewrites dataFileName into
-// the rewrite file and copies it back.
+// the rewrite file and copies it back. A stop on the way leaves the data file
+// as it was and both temporary files in place.
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options);
 
 } // namespace talvoren

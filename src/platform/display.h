@@ -29,6 +29,10 @@ constexpr int textCellPx = 8;
 
 constexpr std::uint16_t solidStyle = 0xFFFF;
 
+// One plane of the screen: 200 rows of 80 bytes, the leftmost pixel of each
+// byte in its high bit.
+using ScreenPixels = std::array<std::uint8_t, screenRowBytes * screenHeightPx>;
+
 // A point of the screen in pixels, unrounded; drawing rounds it.
 struct ScreenPoint {
     float x = 0;
@@ -41,12 +45,15 @@ enum class LineShape { Line, Box };
 struct Presenter;
 
 struct Display {
-    std::array<std::uint8_t, screenRowBytes * screenHeightPx> pixels{};
-    std::array<std::uint8_t, screenRowBytes * screenHeightPx> afterglow{};
+    ScreenPixels pixels{};
+    ScreenPixels afterglow{};
     // Pixels of the last graphics screen, kept when textMode clears it.
-    std::array<std::uint8_t, screenRowBytes * screenHeightPx> lastGraphics{};
+    ScreenPixels lastGraphics{};
+    // A NUL is a cell nothing was printed into since the screen was cleared.
     std::array<std::array<char, textColumns>, textRows> textRecord{};
-    int cursorRow = 1;    // 1 to 25
+    // 1 to 25; 26 once text has run off the bottom of the grid, where it is
+    // neither drawn nor recorded (the screen never scrolls).
+    int cursorRow = 1;
     int cursorColumn = 1; // 1 to 80; 81 means "waiting after column 80"
     bool graphics = false;
     bool keyLineHidden = false;
@@ -57,21 +64,44 @@ struct Display {
 // Rounds a real pixel coordinate to the nearest integer, halves to even.
 int pixelOf(float coordinate);
 
+// Nothing of the model changes but the flag: no key line is ever drawn.
 void hideKeyLine(Display& display);
+// Clears the screen and the text record, cursor to (1, 1).
 void graphicsMode(Display& display);
+// Keeps the graphics screen in lastGraphics (when graphics were showing),
+// then clears it for text.
 void textMode(Display& display);
+// All pixels to colour 0, the text record emptied, cursor to (1, 1).
 void clearScreen(Display& display);
+// Row and column are clamped to the grid.
 void moveTextCursor(Display& display, int row, int column);
+// Each character replaces its whole 8 by 8 cell. A text that does not fit in
+// the rest of the row starts on the next row unless the cursor is at column
+// 1; after column 80 the cursor waits and the next character goes to column 1
+// of the next row. NewLine ends with the cursor at column 1 of the next row.
 void printText(Display& display, std::string_view text, LineEnd end);
 
 // Colour 0 clears, any other value sets; pixels off the screen are skipped.
 void setPixel(Display& display, int x, int y, int colour);
 bool pixelAt(const Display& display, int x, int y);
 
+// Both ends are rounded; the line has one pixel per step along its longer
+// axis, both ends included, and is walked from the end with the smaller x
+// (from p1 when both x are equal). The pixel of step i lies i/steps of the
+// way along, each coordinate rounded to the nearest pixel, halves away from
+// the start. Bit 15 of style goes to the first pixel, bit 14 to the second,
+// repeating every 16; a 1 bit sets the pixel in colour, a 0 bit leaves it;
+// every call starts again at bit 15. A Box is the outline of the rectangle
+// with corners p1 and p2 as four such lines, each starting its style afresh:
+// across through p1, across through p2, then upright through p1 and p2.
 void drawLine(Display& display, ScreenPoint p1, ScreenPoint p2, int colour = 1,
               std::uint16_t style = solidStyle, LineShape shape = LineShape::Line);
 // r is the horizontal radius in pixels; vertical offsets are scaled by 107/256.
+// A negative radius draws nothing.
 void drawCircle(Display& display, ScreenPoint centre, int r, int colour);
+
+// A live presenter has taken a frame: the afterglow record starts again.
+void clearAfterglow(Display& display);
 
 // The next key at once: empty when none waits; one character for an ordinary
 // key (Enter is "\r"); for an extended key "\0" followed by the scan code.

@@ -16,7 +16,11 @@ struct ListPlace {
 };
 
 ListPlace listPlaceOf(int entryIndex);
+// 1 plus the number of commas; an empty list counts 1.
 int sampleCountOf(const std::string& sampleList);
+// Name padded with blanks to 6 characters, numberText of alpha95 padded to 8,
+// numberText of the sample count. A name or alpha95 text that already fills
+// its field gets no blank, and the next field follows it directly.
 std::string entryLabelText(const PoleEntry& entry);
 
 void drawListHeader(Display& display);

@@ -33,13 +33,33 @@ struct MarkedPole {
 // Both means of the given poles, in table order, at the site (degrees).
 MeanPole computeMeanPole(const std::vector<MarkedPole>& marked, float siteLat, float siteLon);
 
+// The running sums of the marked poles, each stored in single precision
+// after every addition: S of the poles' unit vectors, T of the poles put
+// through the site-pole rotation at the site.
+struct MeanSums {
+    int n = 0;
+    float sx = 0, sy = 0, sz = 0;
+    float tx = 0, ty = 0, tz = 0;
+    float lastAlpha95 = 0; // degrees, own alpha95 of the last pole summed
+};
+MeanSums markedSums(const std::vector<MarkedPole>& marked, float siteLat, float siteLon);
+
 struct FisherStatistics {
     float k = 0;
     float alpha95 = 0; // radians
 };
 // K and alpha95 for n vectors of resultant length r; lastAlpha95 (degrees) is
 // the own alpha95 of the last marked entry, used when n is 1.
+// n is 0 or more and r above 0 (the zero guard keeps every resultant
+// there). When n is 2 or more and r reaches n (coincident poles, rounding),
+// K is singleEntryK and alpha95 is 0, so nothing infinite is ever stored.
 FisherStatistics vectorStatistics(int n, float r, float lastAlpha95);
+// The cosine of alpha95 for n vectors (n not 1) of resultant length r,
+// 1 - (n - r)(20^(1/(n-1)) - 1) / r, stored in single precision.
+float alpha95Cosine(int n, float r);
+// arccos of the cosine in radians; a cosine below -1 is first raised to
+// cosineFloor, exactly -1 stays.
+float alpha95FromCosine(float cos95);
 
 // Shows the first mean on text rows 19 to 22, waits for a key, puts the
 // prompt lines back and returns the key that closed the report.

@@ -43,6 +43,10 @@ LatLon sitePole(float declination, float inclination, float siteLat, float siteL
 VectorDirection vectorLatLon(float x, float y, float z, float guard);
 // Radians to degrees rounded to 0.1, an exact half upwards.
 float roundToTenth(float angleRad);
+// The same rounding on a degree value: floor(degrees x 10 + 0.5) / 10, in
+// double, stored in single. roundToTenth(v) is this of v x DEG, a product
+// that double holds exactly.
+float roundDegreesToTenth(double degrees);
 
 struct EntryPole {
     float poleLat = 0; // degrees, rounded to 0.1

@@ -147,10 +147,10 @@ DigitRun exactDigits(float x) {
     const int lowPower = floorLog10OfPowerOfTwo(b - 1);
     int s = keptDigits - lowPower;
     std::uint64_t scaled = scaledFloor(m, q, s);
-    if (scaled >= powersOfTen[keptDigits + 1]) {
-        scaled /= 10; // floor(floor(y) / 10) = floor(y / 10)
-        --s;
-    }
+    // Written without a branch: which way it goes is a coin toss for data.
+    const bool eighteenDigits = scaled >= powersOfTen[keptDigits + 1];
+    scaled = eighteenDigits ? scaled / 10 : scaled; // floor(floor(y) / 10) = floor(y / 10)
+    s -= eighteenDigits ? 1 : 0;
 
     // scaled holds the first 17 digits; the 17th decides.
     std::uint64_t kept = scaled / 10 + (scaled % 10 >= 5 ? 1 : 0);
@@ -159,17 +159,21 @@ DigitRun exactDigits(float x) {
         kept = powersOfTen[keptDigits - 1];
         ++exponent;
     }
-    // kept has exactly 16 digits: two halves of eight, two digits at a time.
-    const auto writeEight = [](char* out, auto eight) {
-        for (int pair = 3; pair >= 0; --pair) {
-            const auto index = static_cast<std::size_t>(eight % 100) * 2;
-            out[2 * pair] = digitPairs[index];
-            out[2 * pair + 1] = digitPairs[index + 1];
-            eight /= 100;
-        }
-    };
-    writeEight(run.digit.data(), static_cast<std::uint32_t>(kept / 100000000));
-    writeEight(run.digit.data() + 8, static_cast<std::uint32_t>(kept % 100000000));
+    // kept has exactly 16 digits: four independent groups of four, each
+    // written two digits at a time.
+    const auto high = static_cast<std::uint32_t>(kept / 100000000);
+    const auto low = static_cast<std::uint32_t>(kept % 100000000);
+    const std::array<std::uint32_t, 4> groups{high / 10000, high % 10000, low / 10000, low % 10000};
+    char* out = run.digit.data();
+    for (const std::uint32_t group : groups) {
+        const auto front = static_cast<std::size_t>(group / 100) * 2;
+        const auto back = static_cast<std::size_t>(group % 100) * 2;
+        out[0] = digitPairs[front];
+        out[1] = digitPairs[front + 1];
+        out[2] = digitPairs[back];
+        out[3] = digitPairs[back + 1];
+        out += 4;
+    }
     int count = keptDigits;
     while (run.digit[static_cast<std::size_t>(count - 1)] == '0') {
         --count;

@@ -28,6 +28,27 @@ std::string markedListOf(const EntryTable& table);
 // The whole line, carriage return and line feed included.
 std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTable& table);
 
+// The store's lines read back from a text, through a scanner, as readResults
+// reads the file; fileName is only used in messages.
+std::vector<SavedResult> parseResults(std::string text, std::string fileName = resultsStoreName);
+
+// The store held open for a pass that reads it again and again (the rewrite
+// reads it anew for every SIT record). Each rereadResults reads the whole
+// file from its start; the lines are parsed again only when its bytes differ
+// from the last reading.
+struct StoreReader {
+    int fd = -1;                       // -1: the store is the text given in memory
+    std::string bytes;                 // the content as last read
+    std::string readBuffer;
+    std::vector<SavedResult> results;  // parsed from bytes
+    bool parsed = false;
+};
+
+StoreReader openStoreReader();
+StoreReader storeReaderOverText(std::string text);
+const std::vector<SavedResult>& rereadResults(StoreReader& reader);
+void closeStoreReader(StoreReader& reader);
+
 void ensureExists();
 void appendResult(float resultKey, const MeanPole& mean, const EntryTable& table);
 bool isEmpty();

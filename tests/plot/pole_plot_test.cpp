@@ -363,13 +363,30 @@ TEST_F(PlotEntryTest, OnlySuccessiveEntriesOfOneSiteAreJoined)
         site.firstOfSite = c.newSiteRecord;
         const ScreenPoint second = plot(90, 30);
         const std::vector<Pixel> symbols{pixelOfPoint(first), pixelOfPoint(second)};
-        if (c.joined)
+        if (c.joined) {
             expectStyledLine(display, first, second, dottedStyle, symbols, "joined");
-        else
+        } else {
             EXPECT_TRUE(onlySymbolsDrawn(display, symbols)) << c.secondSite << " " << c.newSiteRecord;
-        EXPECT_EQ(symbolWindow(display, symbols[0]), northSymbol);
-        EXPECT_EQ(symbolWindow(display, symbols[1]), northSymbol);
+            EXPECT_EQ(symbolWindow(display, symbols[0]), northSymbol);
+            EXPECT_EQ(symbolWindow(display, symbols[1]), northSymbol);
+        }
         EXPECT_FALSE(site.firstOfSite);
+    }
+}
+
+// A line that leaves or reaches a southern pole crosses the middle of its
+// ring; both symbols are drawn again over the line, so both rings stay open.
+TEST_F(PlotEntryTest, SouthernRingsStayOpenUnderTheJoiningLine)
+{
+    const ScreenPoint first = plot(0, -45);
+    const ScreenPoint second = plot(90, -30);
+    expectStyledLine(display, first, second, dottedStyle, {pixelOfPoint(first), pixelOfPoint(second)}, "joined");
+    for (ScreenPoint point : {first, second}) {
+        const Pixel c = pixelOfPoint(point);
+        for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_FALSE(pixelAt(display, c.x + dx, c.y)) << "middle of the ring at " << c.x << ", " << c.y;
+        for (auto [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}})
+            EXPECT_TRUE(pixelAt(display, c.x + dx, c.y + dy)) << "ring at " << c.x << ", " << c.y;
     }
 }
 

@@ -1,0 +1,101 @@
+#include "app/driver.h"
+
+#include <iostream>
+#include <memory>
+
+#include "app/first_pass.h"
+#include "app/presenter_setup.h"
+#include "app/run_state.h"
+#include "app/startup_notices.h"
+#include "export/export_run.h"
+#include "platform/presenter.h"
+#include "platform/png_writer.h"
+#include "platform/run_stop.h"
+#include "results/results_store.h"
+
+namespace talvoren {
+
+namespace {
+
+constexpr const char* usageMessage = "Uso:  TALVOREN  arquivo-dos-dados";
+
+void writeScreenshot(const Run& run)
+{
+    const auto& pixels = run.display.graphics ? run.display.pixels : run.display.lastGraphics;
+    writeScreenPng(run.options.screenshotFile, pixels);
+}
+
+int runInteractive(Run& run)
+{
+    // The store is made sure to exist before the command line is looked at,
+    // so even a run that only shows its usage leaves it in place.
+    ensureExists();
+    if (run.options.commandTail.empty()) {
+        std::cout << usageMessage << "\n";
+        return static_cast<int>(ExitStatus::Usage);
+    }
+    run.driver.dataFileName = run.options.commandTail;
+    printStartupNotices(run.driver.dataFileName);
+
+    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName);
+    run.display.presenter = presenter.get();
+    int status = static_cast<int>(ExitStatus::Success);
+    std::string message;
+    try {
+        runCollections(run);
+    } catch (const RunStop& stop) {
+        status = stop.exitStatus;
+        message = describeStop(stop);
+    }
+    // The display goes back to the user before any message is printed.
+    if (presenter)
+        presenter->restore();
+    run.display.presenter = nullptr;
+    if (!message.empty())
+        std::cerr << message << "\n";
+    return status;
+}
+
+} // namespace
+
+int runMain(const std::vector<std::string>& arguments)
+{
+    ParsedOptions parsed = parseOptions(arguments);
+    if (!parsed.error.empty()) {
+        std::cerr << "talvoren: " << parsed.error << "\n" << "Veja: talvoren --help\n";
+        return static_cast<int>(ExitStatus::Usage);
+    }
+    if (parsed.options.showHelp) {
+        std::cout << helpText();
+        return static_cast<int>(ExitStatus::Success);
+    }
+    if (parsed.options.showVersion) {
+        std::cout << versionText();
+        return static_cast<int>(ExitStatus::Success);
+    }
+
+    if (!parsed.options.exportFile.empty() || !parsed.options.plotsDirectory.empty())
+        return runExports(parsed.options);
+
+    auto run = std::make_unique<Run>();
+    run->options = parsed.options;
+    int status = static_cast<int>(ExitStatus::Success);
+    try {
+        status = runInteractive(*run);
+    } catch (const RunStop& stop) {
+        std::cerr << describeStop(stop) << "\n";
+        status = stop.exitStatus;
+    }
+    if (!run->options.screenshotFile.empty()) {
+        try {
+            writeScreenshot(*run);
+        } catch (const RunStop& stop) {
+            std::cerr << describeStop(stop) << "\n";
+            if (status == static_cast<int>(ExitStatus::Success))
+                status = stop.exitStatus;
+        }
+    }
+    return status;
+}
+
+} // namespace talvoren

@@ -1,0 +1,273 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+
+#include "platform/presenter.h"
+#include "platform/text_font.h"
+
+namespace talvoren {
+
+namespace {
+
+// Coordinates far off the screen are held at this distance, so that a line
+// to such a point stays a finite walk and no conversion overflows.
+constexpr double farOffScreenPx = 1'000'000;
+
+std::size_t byteIndex(int x, int y)
+{
+    return static_cast<std::size_t>(y * screenRowBytes + x / 8);
+}
+
+std::uint8_t bitOf(int x) { return static_cast<std::uint8_t>(0x80u >> (x % 8)); }
+
+bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx; }
+
+// All pixels to colour 0, counted as one change when any was lit.
+void clearPixels(Display& display)
+{
+    auto& pixels = display.pixels;
+    if (std::any_of(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b != 0; }))
+        ++display.changeCount;
+    pixels.fill(0);
+}
+
+void clearTextRecord(Display& display)
+{
+    for (auto& row : display.textRecord)
+        row.fill('\0');
+}
+
+// i * delta / steps rounded to the nearest integer, halves away from zero.
+int stepOffset(int i, int delta, int steps)
+{
+    const long long twice = 2LL * i * delta;
+    const long long half = delta >= 0 ? steps : -steps;
+    return static_cast<int>((twice + half) / (2LL * steps));
+}
+
+// The line rule on rounded ends: one pixel per step along the longer axis,
+// both ends included, walked from the end with the smaller x (from the first
+// end when both x are equal). The pixel at step i lies at i/steps of the way,
+// each coordinate rounded to the nearest pixel, halves away from the start.
+// Bit 15 of the style goes to the first pixel, repeating every 16.
+void drawSegment(Display& display, int x1, int y1, int x2, int y2, int colour, std::uint16_t style)
+{
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const int steps = std::max(dx, std::abs(dy));
+    for (int i = 0; i <= steps; ++i) {
+        const int bit = 15 - i % 16;
+        if ((style >> bit & 1u) == 0)
+            continue;
+        if (steps == 0)
+            setPixel(display, x1, y1, colour);
+        else
+            setPixel(display, x1 + stepOffset(i, dx, steps), y1 + stepOffset(i, dy, steps), colour);
+    }
+}
+
+// (107 v + 128) div 256, division rounding down.
+int verticalOffset(int v)
+{
+    const int scaled = 107 * v + 128;
+    return scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256);
+}
+
+void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colour)
+{
+    const int sy = verticalOffset(y);
+    const int sx = verticalOffset(x);
+    setPixel(display, cx + x, cy + sy, colour);
+    setPixel(display, cx - x, cy + sy, colour);
+    setPixel(display, cx + x, cy - sy, colour);
+    setPixel(display, cx - x, cy - sy, colour);
+    setPixel(display, cx + y, cy + sx, colour);
+    setPixel(display, cx - y, cy + sx, colour);
+    setPixel(display, cx + y, cy - sx, colour);
+    setPixel(display, cx - y, cy - sx, colour);
+}
+
+// One character in its cell: the glyph in colour 1, the rest of the cell in 0.
+void drawCharacterCell(Display& display, int row, int column, unsigned char code)
+{
+    const TextGlyph& glyph = textGlyph(code);
+    const int left = (column - 1) * textCellPx;
+    const int top = (row - 1) * textCellPx;
+    for (int r = 0; r < textCellPx; ++r) {
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(r)];
+        for (int c = 0; c < textCellPx; ++c)
+            setPixel(display, left + c, top + r, (bits >> (7 - c)) & 1);
+    }
+}
+
+// Rows below the grid are all one place: text there is lost, and the counter
+// cannot run away however much is printed.
+void nextTextRow(Display& display)
+{
+    display.cursorRow = std::min(display.cursorRow + 1, textRows + 1);
+    display.cursorColumn = 1;
+}
+
+void putCharacter(Display& display, char character)
+{
+    if (display.cursorColumn > textColumns)
+        nextTextRow(display);
+    if (display.cursorRow <= textRows) {
+        drawCharacterCell(display, display.cursorRow, display.cursorColumn, static_cast<unsigned char>(character));
+        display.textRecord[static_cast<std::size_t>(display.cursorRow - 1)]
+                          [static_cast<std::size_t>(display.cursorColumn - 1)] = character;
+    }
+    ++display.cursorColumn;
+}
+
+} // namespace
+
+int pixelOf(float coordinate)
+{
+    const double value = static_cast<double>(coordinate);
+    if (std::isnan(value))
+        return static_cast<int>(-farOffScreenPx);
+    const double held = std::clamp(value, -farOffScreenPx, farOffScreenPx);
+    const double below = std::floor(held);
+    const double fraction = held - below;
+    double rounded = below;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0))
+        rounded = below + 1;
+    return static_cast<int>(rounded);
+}
+
+void hideKeyLine(Display& display) { display.keyLineHidden = true; }
+
+void graphicsMode(Display& display)
+{
+    display.graphics = true;
+    clearScreen(display);
+}
+
+void textMode(Display& display)
+{
+    if (display.graphics)
+        display.lastGraphics = display.pixels;
+    display.graphics = false;
+    clearScreen(display);
+}
+
+void clearScreen(Display& display)
+{
+    clearPixels(display);
+    clearTextRecord(display);
+    display.cursorRow = 1;
+    display.cursorColumn = 1;
+}
+
+void moveTextCursor(Display& display, int row, int column)
+{
+    display.cursorRow = std::clamp(row, 1, textRows);
+    display.cursorColumn = std::clamp(column, 1, textColumns);
+}
+
+void printText(Display& display, std::string_view text, LineEnd end)
+{
+    const long long lastColumn = static_cast<long long>(display.cursorColumn) + static_cast<long long>(text.size()) - 1;
+    if (display.cursorColumn > 1 && lastColumn > textColumns)
+        nextTextRow(display);
+    for (char character : text)
+        putCharacter(display, character);
+    if (end == LineEnd::NewLine)
+        nextTextRow(display);
+}
+
+// The one place a pixel is written: everything drawn comes through here.
+void setPixel(Display& display, int x, int y, int colour)
+{
+    if (!onScreen(x, y))
+        return;
+    const std::size_t index = byteIndex(x, y);
+    const std::uint8_t bit = bitOf(x);
+    const std::uint8_t before = display.pixels[index];
+    const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | bit)
+                                           : static_cast<std::uint8_t>(before & ~bit);
+    if (after != before) {
+        display.pixels[index] = after;
+        ++display.changeCount;
+    }
+    if (colour != 0)
+        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bit);
+}
+
+bool pixelAt(const Display& display, int x, int y)
+{
+    return onScreen(x, y) && (display.pixels[byteIndex(x, y)] & bitOf(x)) != 0;
+}
+
+void drawLine(Display& display, ScreenPoint p1, ScreenPoint p2, int colour, std::uint16_t style, LineShape shape)
+{
+    const int x1 = pixelOf(p1.x);
+    const int y1 = pixelOf(p1.y);
+    const int x2 = pixelOf(p2.x);
+    const int y2 = pixelOf(p2.y);
+    if (shape == LineShape::Line) {
+        drawSegment(display, x1, y1, x2, y2, colour, style);
+        return;
+    }
+    // The outline as four lines, each starting its style afresh: the side
+    // through p1 across, the side through p2 across, then the two upright sides.
+    drawSegment(display, x1, y1, x2, y1, colour, style);
+    drawSegment(display, x1, y2, x2, y2, colour, style);
+    drawSegment(display, x1, y1, x1, y2, colour, style);
+    drawSegment(display, x2, y1, x2, y2, colour, style);
+}
+
+void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
+{
+    if (r < 0)
+        return;
+    const int cx = pixelOf(centre.x);
+    const int cy = pixelOf(centre.y);
+    int x = 0;
+    int y = r;
+    int d = 1 - r;
+    for (;;) {
+        plotCircleOctants(display, cx, cy, x, y, colour);
+        if (x >= y)
+            break;
+        if (d >= 0) {
+            d = d - 2 * y + 2;
+            y = y - 1;
+        }
+        d = d + 2 * x + 3;
+        x = x + 1;
+    }
+}
+
+void clearAfterglow(Display& display) { display.afterglow.fill(0); }
+
+std::string pollKey(Display& display)
+{
+    return display.presenter ? display.presenter->pollKey(display) : std::string();
+}
+
+std::string textRecordDump(const Display& display)
+{
+    std::string dump;
+    for (const auto& row : display.textRecord) {
+        std::string line;
+        for (char c : row)
+            line += c == '\0' ? ' ' : c;
+        line.erase(line.find_last_not_of(' ') + 1);
+        dump += line;
+        dump += '\n';
+    }
+    return dump;
+}
+
+std::string extendedKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+} // namespace talvoren

@@ -1,0 +1,354 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "platform/file_errors.h"
+
+namespace talvoren {
+
+namespace {
+
+constexpr int maxLinkHops = 40;
+constexpr std::size_t linkTextCapacity = 4097; // a link's text is shorter than PATH_MAX
+constexpr std::size_t copyBlockSize = std::size_t{1} << 20;
+
+// Writes all bytes, or returns the errno of the failure.
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+void flushBuffer(TextFileWriter& writer)
+{
+    if (writer.fd < 0 || writer.buffer.empty())
+        return;
+    int error = writeAll(writer.fd, writer.buffer.data(), writer.buffer.size());
+    writer.buffer.clear();
+    if (error != 0)
+        stopOnFileError(error, writer.fileName);
+}
+
+TextFileWriter openTextFile(const std::string& fileName, int flags)
+{
+    TextFileWriter writer;
+    writer.fileName = fileName;
+    writer.fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (writer.fd < 0)
+        stopOnFileError(errno, fileName);
+    writer.buffer.reserve(textWriterBufferSize);
+    return writer;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary file beside `beside`, open for writing; its name is filled in.
+int createTemporaryBeside(const std::string& beside, std::string& name)
+{
+    std::string pattern = directoryOf(beside) + "/." + baseNameOf(beside) + ".talvoren-XXXXXX";
+    std::vector<char> text(pattern.begin(), pattern.end());
+    text.push_back('\0');
+    int fd = ::mkostemp(text.data(), O_CLOEXEC);
+    name.assign(text.data());
+    return fd;
+}
+
+// Copies everything from one open file to another; returns the errno of a
+// failure and sets readFailed when it was the reading that failed.
+int copyAll(int from, int to, bool& readFailed)
+{
+    std::vector<char> block(copyBlockSize);
+    for (;;) {
+        ssize_t got = ::read(from, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            readFailed = true;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        if (int error = writeAll(to, block.data(), static_cast<std::size_t>(got)); error != 0)
+            return error;
+    }
+}
+
+int closeChecked(int fd)
+{
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+struct FileOwner {
+    bool known = false;
+    uid_t user = 0;
+    gid_t group = 0;
+};
+
+// A new file beside `target` holding the content of the open file `from`,
+// with the given permission bits, flushed to disk and closed. Returns the
+// errno of a failure (the half-made file is removed again).
+int writeCopyBeside(int from, const std::string& target, mode_t permissions, FileOwner owner,
+                    std::string& tempName, bool& readFailed)
+{
+    int fd = createTemporaryBeside(target, tempName);
+    if (fd < 0)
+        return errno;
+    // The file keeps its owner where the user may give it back; otherwise it
+    // belongs to whoever ran the program, as after any editor's save.
+    if (owner.known && (owner.user != ::geteuid() || owner.group != ::getegid()))
+        if (::fchown(fd, owner.user, owner.group) != 0) {
+            // not the user's to give: the copy stays the runner's
+        }
+    int error = 0;
+    if (::fchmod(fd, permissions) != 0)
+        error = errno;
+    if (error == 0)
+        error = copyAll(from, fd, readFailed);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    int closeError = closeChecked(fd);
+    if (error == 0)
+        error = closeError;
+    if (error != 0)
+        ::unlink(tempName.c_str());
+    return error;
+}
+
+// Keeps the current content of `file` as backupName, replacing an older
+// backup in one step. The backup is a second name of the old file when the
+// file system allows it, a copy otherwise.
+int makeBackup(const std::string& file, const std::string& backupName, mode_t permissions,
+               const std::string& tempName)
+{
+    std::string linkName = tempName + ".bak";
+    if (::link(file.c_str(), linkName.c_str()) == 0) {
+        if (::rename(linkName.c_str(), backupName.c_str()) == 0)
+            return 0;
+        int error = errno;
+        ::unlink(linkName.c_str());
+        return error;
+    }
+    if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EXDEV)
+        return errno;
+
+    int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return errno;
+    std::string copyName;
+    bool readFailed = false;
+    int error = writeCopyBeside(from, file, permissions, FileOwner{}, copyName, readFailed);
+    ::close(from);
+    if (error != 0)
+        return error;
+    if (::rename(copyName.c_str(), backupName.c_str()) != 0) {
+        error = errno;
+        ::unlink(copyName.c_str());
+    }
+    return error;
+}
+
+// Makes a rename survive a crash; a file system that cannot sync a
+// directory has nothing more to do.
+void syncDirectoryOf(const std::string& file)
+{
+    int fd = ::open(directoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+mode_t defaultPermissions()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+} // namespace
+
+TextFileWriter::TextFileWriter(TextFileWriter&& other) noexcept
+    : fileName(std::move(other.fileName)), fd(std::exchange(other.fd, -1)), buffer(std::move(other.buffer))
+{
+}
+
+TextFileWriter& TextFileWriter::operator=(TextFileWriter&& other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        fileName = std::move(other.fileName);
+        fd = std::exchange(other.fd, -1);
+        buffer = std::move(other.buffer);
+    }
+    return *this;
+}
+
+TextFileWriter::~TextFileWriter()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+TextFileWriter createTextFile(const std::string& fileName)
+{
+    return openTextFile(fileName, O_TRUNC);
+}
+
+TextFileWriter appendTextFile(const std::string& fileName)
+{
+    return openTextFile(fileName, O_APPEND);
+}
+
+TextFileWriter memoryTextWriter()
+{
+    return TextFileWriter{};
+}
+
+void writeText(TextFileWriter& writer, std::string_view text)
+{
+    writer.buffer.append(text);
+    flushIfFull(writer);
+}
+
+void writeLine(TextFileWriter& writer, std::string_view text)
+{
+    writer.buffer.append(text);
+    writer.buffer.append("\r\n");
+    flushIfFull(writer);
+}
+
+void flushIfFull(TextFileWriter& writer)
+{
+    if (writer.buffer.size() >= textWriterBufferSize)
+        flushBuffer(writer);
+}
+
+void closeTextFile(TextFileWriter& writer)
+{
+    if (writer.fd < 0)
+        return;
+    flushBuffer(writer);
+    int error = closeChecked(std::exchange(writer.fd, -1));
+    if (error != 0)
+        stopOnFileError(error, writer.fileName);
+}
+
+void appendToFile(const std::string& fileName, std::string_view text)
+{
+    TextFileWriter writer = appendTextFile(fileName);
+    writeText(writer, text);
+    closeTextFile(writer);
+}
+
+std::uint64_t fileLength(const std::string& fileName)
+{
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        stopOnFileError(errno, fileName);
+    struct stat status {};
+    int error = ::fstat(fd, &status) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0)
+        stopOnFileError(error, fileName);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void removeFile(const std::string& fileName)
+{
+    if (::unlink(fileName.c_str()) != 0)
+        stopOnFileError(errno, fileName);
+}
+
+std::string resolvedFileName(const std::string& fileName)
+{
+    std::string path = fileName;
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT)
+                return path;
+            stopOnFileError(errno, fileName);
+        }
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        std::vector<char> link(linkTextCapacity);
+        ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0)
+            stopOnFileError(errno, fileName);
+        if (static_cast<std::size_t>(length) >= link.size())
+            stopOnFileError(ENAMETOOLONG, fileName);
+        std::string next(link.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : directoryOf(path) + "/" + next;
+    }
+    stopOnFileError(ELOOP, fileName);
+}
+
+void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup)
+{
+    const std::string file = resolvedFileName(target);
+    struct stat status {};
+    bool exists = ::stat(file.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT)
+        stopOnFileError(errno, target);
+    if (exists && S_ISDIR(status.st_mode))
+        stopOnFileError(EISDIR, target);
+    const mode_t permissions = exists ? static_cast<mode_t>(status.st_mode & 07777) : defaultPermissions();
+
+    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        stopOnFileError(errno, source);
+    std::string tempName;
+    bool readFailed = false;
+    FileOwner owner{exists, status.st_uid, status.st_gid};
+    int error = writeCopyBeside(from, file, permissions, owner, tempName, readFailed);
+    ::close(from);
+    if (error != 0)
+        stopOnFileError(error, readFailed ? source : target);
+
+    if (exists && keepBackup) {
+        error = makeBackup(file, file + ".bak", permissions, tempName);
+        if (error != 0) {
+            ::unlink(tempName.c_str());
+            stopOnFileError(error, file + ".bak");
+        }
+    }
+    if (::rename(tempName.c_str(), file.c_str()) != 0) {
+        error = errno;
+        ::unlink(tempName.c_str());
+        stopOnFileError(error, target);
+    }
+    syncDirectoryOf(file);
+}
+
+} // namespace talvoren

@@ -1,0 +1,68 @@
+#pragma once
+// The file operations the program writes through: buffered text files whose
+// lines end with CR LF, the length and the removal of a file, and the safe
+// replacement of a file's content. Every failure stops the run with the file
+// system's message in the program's terms (file_errors.h), also when it only
+// shows when the last buffer is flushed or the file is closed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace talvoren {
+
+inline constexpr std::size_t textWriterBufferSize = std::size_t{1} << 20;
+
+// A text file open for writing or appending. Writers may append to `buffer`
+// directly and call flushIfFull; closeTextFile writes the rest.
+struct TextFileWriter {
+    std::string fileName; // for messages
+    int fd = -1;          // -1: the text stays in `buffer` (a writer held in memory)
+    std::string buffer;   // written, not yet handed to the file
+
+    TextFileWriter() = default;
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+    TextFileWriter(TextFileWriter&& other) noexcept;
+    TextFileWriter& operator=(TextFileWriter&& other) noexcept;
+    // A writer left open because the run stopped is closed without flushing.
+    ~TextFileWriter();
+};
+
+// Opens for writing; an existing file of that name is replaced.
+TextFileWriter createTextFile(const std::string& fileName);
+// Opens for appending; a missing file is created, an existing one keeps its content.
+TextFileWriter appendTextFile(const std::string& fileName);
+// A writer whose text is only collected in its buffer.
+TextFileWriter memoryTextWriter();
+
+void writeText(TextFileWriter& writer, std::string_view text);
+// The text followed by carriage return and line feed.
+void writeLine(TextFileWriter& writer, std::string_view text);
+// Hands the buffer to the file once it holds textWriterBufferSize bytes.
+void flushIfFull(TextFileWriter& writer);
+// Writes what is left and closes the file; a memory writer keeps its text.
+void closeTextFile(TextFileWriter& writer);
+
+// Appends text to the file (created when missing) and closes it again.
+void appendToFile(const std::string& fileName, std::string_view text);
+// The length in bytes of an existing file.
+std::uint64_t fileLength(const std::string& fileName);
+void removeFile(const std::string& fileName);
+
+// The file a name finally stands for: symbolic links followed, link by link,
+// relative ones against the directory of the link. A name that does not
+// exist (or a link to nothing) gives the name the chain ends at.
+std::string resolvedFileName(const std::string& fileName);
+
+// Gives target the content of source so that at every moment target is
+// either wholly old or wholly new: the content is written to a temporary file
+// in the target's directory, flushed to disk and renamed over the target; the
+// target's permission bits are kept. With keepBackup the old content is kept
+// as the target's name with ".bak" appended (one generation; it shares the
+// old file itself when the file system allows a hard link). A symbolic link
+// stays a link: the file it points to is replaced. On any failure the run
+// stops with the message, the target untouched and no temporary file left.
+void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup);
+
+} // namespace talvoren

@@ -1,0 +1,21 @@
+#pragma once
+// The screen as a picture file: 640 by 200 pixels, greyscale with one bit
+// per pixel, 0 for colour 0 and 1 for colour 1.
+
+#include <string>
+
+#include "platform/display.h"
+
+namespace talvoren {
+
+// Writes the plane as a PNG file, replacing the file. A file that cannot be
+// opened or written stops the run with the file-system message.
+void writeScreenPng(const std::string& fileName, const ScreenPixels& pixels);
+
+// Reads a 640 by 200 PNG back into a plane: light pixels (grey 128 or more,
+// whatever the file's colour format) become 1. A file that cannot be opened
+// stops the run with the file-system message; one that is no readable PNG of
+// that size stops it with "Bad file format".
+ScreenPixels readScreenPng(const std::string& fileName);
+
+} // namespace talvoren

@@ -1,0 +1,71 @@
+#include "platform/presenter_choice.h"
+
+#include <unistd.h>
+
+#include "platform/presenter.h"
+#include "platform/run_stop.h"
+#include "platform/sdl_window_presenter.h"
+#include "platform/terminal_presenter.h"
+
+namespace talvoren {
+
+namespace {
+
+const char* const noScreenMessage =
+    "Nenhuma tela disponível: não há servidor gráfico e a entrada e a saída padrão não são um terminal; "
+    "use --keys=ARQUIVO com as teclas ou --display=headless";
+
+} // namespace
+
+PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurroundings& surroundings)
+{
+    const bool terminal = surroundings.standardInputIsTerminal && surroundings.standardOutputIsTerminal;
+    switch (choice) {
+    case DisplayChoice::Headless:
+        return {PresenterKind::Headless, {}};
+    case DisplayChoice::Window:
+        if (!surroundings.windowSupport)
+            return {PresenterKind::Refused,
+                    "Este TALVOREN foi construído sem suporte a janelas; use --display=terminal ou --display=headless"};
+        if (!surroundings.windowServer)
+            return {PresenterKind::Refused,
+                    "Nenhum servidor gráfico respondeu; use --display=terminal, ou --keys=ARQUIVO com --display=headless"};
+        return {PresenterKind::Window, {}};
+    case DisplayChoice::Terminal:
+        if (!terminal)
+            return {PresenterKind::Refused,
+                    "A entrada e a saída padrão não são um terminal; use --keys=ARQUIVO ou --display=headless"};
+        return {PresenterKind::Terminal, {}};
+    case DisplayChoice::Auto:
+        break;
+    }
+    if (surroundings.windowSupport && surroundings.windowServer)
+        return {PresenterKind::Window, {}};
+    if (terminal)
+        return {PresenterKind::Terminal, {}};
+    return {PresenterKind::Refused, noScreenMessage};
+}
+
+std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string& windowTitle)
+{
+    DisplaySurroundings surroundings;
+    surroundings.windowSupport = windowSupportBuiltIn();
+    surroundings.standardInputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    surroundings.standardOutputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    if (surroundings.windowSupport && (choice == DisplayChoice::Auto || choice == DisplayChoice::Window))
+        surroundings.windowServer = windowServerAnswers();
+    const PresenterDecision decision = decidePresenter(choice, surroundings);
+    switch (decision.kind) {
+    case PresenterKind::Window:
+        return makeWindowPresenter(windowTitle);
+    case PresenterKind::Terminal:
+        return makeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO);
+    case PresenterKind::Headless:
+        return nullptr;
+    case PresenterKind::Refused:
+        break;
+    }
+    stopRunWithStatus(decision.refusal, static_cast<int>(ExitStatus::Usage));
+}
+
+} // namespace talvoren

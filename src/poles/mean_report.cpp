@@ -1,0 +1,85 @@
+#include <string>
+
+#include "platform/display.h"
+#include "plot/pole_plot.h"
+#include "poles/mean_pole.h"
+#include "poles/site_pole.h"
+#include "results/number_text.h"
+
+// The report of the first mean on text rows 19 to 22 under the plot. It
+// waits for one key and hands it back: the selection loop treats that key as
+// its next command, so the user can go straight on from the report.
+
+namespace talvoren {
+
+namespace {
+
+constexpr std::string_view anglePattern = "####.#";
+constexpr std::string_view statisticPattern = "####.####";
+constexpr int reportRow = 19;
+constexpr int reportRowCount = 4;
+constexpr int promptRow = 23;
+// The report's columns; the entry list starts further right and stays.
+constexpr std::size_t reportWidth = 43;
+
+// An angle of the mean (radians) as the report shows it, in degrees.
+std::string angleText(float angleRad)
+{
+    const float degrees = static_cast<float>(static_cast<double>(angleRad) * static_cast<double>(DEG));
+    return patternNumberText(degrees, anglePattern);
+}
+
+void printReport(Display& display, const MeanPole& mean)
+{
+    moveTextCursor(display, reportRow, 1);
+    printText(display, "Polo medio:", LineEnd::Stay);
+    printText(display, angleText(mean.meanLon), LineEnd::Stay);
+    printText(display, angleText(mean.meanLat), LineEnd::NewLine);
+    printText(display, "Alfa 95=", LineEnd::Stay);
+    printText(display, angleText(mean.meanA95), LineEnd::NewLine);
+    printText(display, "R=", LineEnd::Stay);
+    printText(display, patternNumberText(mean.resultantLength, statisticPattern), LineEnd::NewLine);
+    printText(display, "K=", LineEnd::Stay);
+    printText(display, patternNumberText(mean.fisherK, statisticPattern), LineEnd::NewLine);
+}
+
+// Blanks both prompt rows; the cursor then waits after column 80 of the last
+// row and nothing scrolls.
+void blankPromptRows(Display& display)
+{
+    moveTextCursor(display, promptRow, 1);
+    printText(display, std::string(2 * static_cast<std::size_t>(textColumns), ' '), LineEnd::Stay);
+}
+
+std::string waitForKey(Display& display)
+{
+    std::string key;
+    while (key.empty()) {
+        key = pollKey(display);
+    }
+    return key;
+}
+
+void clearReport(Display& display)
+{
+    moveTextCursor(display, reportRow, 1);
+    const std::string blanks(reportWidth, ' ');
+    for (int row = 0; row < reportRowCount; ++row) {
+        printText(display, blanks, LineEnd::NewLine);
+    }
+}
+
+} // namespace
+
+std::string showMeanReport(Display& display, const MeanPole& mean)
+{
+    printReport(display, mean);
+    // The prompt rows stay blank while the report waits for its key.
+    blankPromptRows(display);
+    const std::string key = waitForKey(display);
+    clearReport(display);
+    printPromptLines(display);
+    return key;
+}
+
+} // namespace talvoren

@@ -1,0 +1,194 @@
+// The records of the first pass read from small texts: site positions and
+// their sign rules, records over several lines, and the entry table with the
+// polarity filter and its limit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "datafile/field_scanner.h"
+#include "datafile/first_pass_records.h"
+#include "datafile/record_kind.h"
+#include "datafile/record_layouts.h"
+#include "datafile/records.h"
+#include "platform/run_stop.h"
+
+namespace talvoren {
+namespace {
+
+// The site of a SIT record whose first field has already been read.
+SiteContext siteOf(const std::string& items)
+{
+    FieldScanner scanner = scannerOverText(items);
+    SiteContext site;
+    readSiteRecord(scanner, site);
+    return site;
+}
+
+struct CoordinateCase {
+    const char* items;
+    float lat;
+    float lon;
+};
+
+TEST(SiteRecord, SignsComeFromTheFirstCharacterOfTheDegreesText)
+{
+    const CoordinateCase cases[] = {
+        // minus zero degrees with 30 minutes is south of the equator
+        {" 1 1,1,1990 -0,30,0 -0,15,0 0,0\r\n", -0.5f, -0.25f},
+        {" 1 1,1,1990 0,30,0 0,15,0 0,0\r\n", 0.5f, 0.25f},
+        {" 1 1,1,1990 -23,30,0 -46,36,0 0,0\r\n", -23.5f, -static_cast<float>(46.0 + 36.0 / 60.0)},
+        // only blanks may stand before the sign: a tab makes it positive
+        {" 1 1,1,1990, \t-23,30,0 -46,36,0 0,0\r\n", 23.5f, -static_cast<float>(46.0 + 36.0 / 60.0)},
+        // degrees after a comma that ends the line begin with the line end
+        {" 1 1,1,1990,\r\n-23,30,0,\r\n-46,36,0 0,0\r\n", 23.5f, static_cast<float>(46.0 + 36.0 / 60.0)},
+        // degrees in quotes read as 0 with a positive sign
+        {" 1 1,1,1990 \"-23\",30,0 10,0,36 0,0\r\n", 0.5f, 10.01f},
+        // minutes and seconds keep their own signs
+        {" 1 1,1,1990 -10,-30,0 5,0,-36 0,0\r\n", -9.5f, static_cast<float>(5.0 - 0.01)},
+        // degrees on a new line after an item ended without a comma
+        {" 1 1,1,1990\r\n-10,0,0\r\n-20,0,0\r\n0,0\r\n", -10.0f, -20.0f},
+    };
+    for (const CoordinateCase& c : cases) {
+        SiteContext site = siteOf(c.items);
+        EXPECT_EQ(site.siteLat, c.lat) << c.items;
+        EXPECT_EQ(site.siteLon, c.lon) << c.items;
+    }
+}
+
+TEST(SiteRecord, TheSumIsRoundedOnceFromTheDegreesAsADouble)
+{
+    // 10.00000047 rounds to 10 in single precision; with the 0.0000001
+    // degrees of the seconds added first the sum rounds to the next value up.
+    SiteContext site = siteOf(" 1 1,1,1990 10.00000047,0,0.00036 0,0,0 0,0\r\n");
+    EXPECT_EQ(site.siteLat, static_cast<float>(10.00000047 + static_cast<double>(0.00036f) / 3600.0));
+    EXPECT_GT(site.siteLat, 10.0f);
+}
+
+TEST(SiteRecord, AnEmptyDegreesFieldSwallowsTheMinutes)
+{
+    // The degrees text runs from the comma through the next one ("," then
+    // "30,"), so the seconds item reads the longitude degrees, and so on.
+    FieldScanner scanner = scannerOverText(" 1 1,1,1990,,30,15 -47,10,5 12.5,3.4,9\r\n");
+    SiteItems items = readSiteItems(scanner);
+    EXPECT_EQ(items.latDegreesText, ",30,");
+    EXPECT_EQ(items.latMinutes, 15.0f);
+    EXPECT_EQ(items.latSeconds, -47.0f);
+    EXPECT_EQ(items.lonDegreesText, "10,");
+    EXPECT_EQ(items.further2, 9.0f);
+}
+
+TEST(SiteRecord, NameIsTheNumberAsTextAndFirstOfSiteIsSet)
+{
+    SiteContext site = siteOf(" 12.5 1,1,1990 0,0,0 0,0,0 0,0\r\n");
+    EXPECT_EQ(site.siteNumber, 12.5f);
+    EXPECT_EQ(site.siteName, "12.5");
+    EXPECT_TRUE(site.firstOfSite);
+    EXPECT_EQ(siteOf(" 12345678 1,1,1990 0,0,0 0,0,0 0,0\r\n").siteName, "1.234568E+07");
+}
+
+TEST(SiteRecord, ADegreesTextWithoutItsCommaRunsIntoTheEndOfTheData)
+{
+    FieldScanner scanner = scannerOverText(" 1 1,1,1990 -23");
+    SiteContext site;
+    try {
+        readSiteRecord(scanner, site);
+        FAIL() << "the record should have stopped the run";
+    } catch (const RunStop& stop) {
+        EXPECT_EQ(stop.message, "Input past end of file");
+    }
+}
+
+TEST(RecordTags, FirstThreeCharactersInCapitals)
+{
+    EXPECT_EQ(recordTagOf("sit"), "SIT");
+    EXPECT_EQ(recordTagOf("Sitio"), "SIT");
+    EXPECT_EQ(recordTagOf("CO"), "CO");
+    EXPECT_EQ(recordTagOf("med ia"), "MED");
+    EXPECT_EQ(recordKindOf("BPC"), RecordKind::Block);
+    EXPECT_EQ(recordKindOf("AMO"), RecordKind::Sample);
+    EXPECT_EQ(recordKindOf(""), RecordKind::Empty);
+    EXPECT_EQ(recordKindOf("REM"), RecordKind::Other);
+    EXPECT_EQ(recordKindOf("sit"), RecordKind::Other); // tags are compared after capitals
+}
+
+TEST(Records, ARecordMayRunOverSeveralLines)
+{
+    FieldScanner scanner = scannerOverText("\"AMO\" \"1203A\"\r\n12.5\r\n3.2 \"X\"\r\n\"Y\",4.5,6.7,Z,8.9\r\n1.2\r\n");
+    EXPECT_EQ(readRecordStart(scanner).kind, RecordKind::Sample);
+    SampleItems items = readSampleItems(scanner);
+    EXPECT_EQ(items.name, "1203A");
+    EXPECT_EQ(items.value3, 3.2f);
+    EXPECT_EQ(items.text5, "Y");
+    EXPECT_EQ(items.text8, "Z");
+    EXPECT_EQ(items.value10, 1.2f);
+    EXPECT_TRUE(atEnd(scanner));
+}
+
+TEST(Records, AnUnquotedSampleListKeepsOnlyItsFirstName)
+{
+    FieldScanner scanner = scannerOverText(" 10 20 3.5 A1,A2\r\n");
+    SiteMeanItems items = readSiteMeanItems(scanner);
+    EXPECT_EQ(items.sampleList, "A1");
+    EXPECT_EQ(readText(scanner), "A2"); // the first field of a record with another tag
+}
+
+// Site means at the equator, longitude 0, where D = 0 gives a pole at 90 N
+// and D = 180 one at 90 S.
+const char* const northMean = " 0 0 3 \"A\"\r\n";
+const char* const southMean = " 180 0 4 \"B\"\r\n";
+
+EntryOutcome readMean(const char* items, SiteContext& site, EntryTable& table, PolarityFilter filter)
+{
+    FieldScanner scanner = scannerOverText(items);
+    return readSiteMeanRecord(scanner, site, table, filter, nullptr);
+}
+
+TEST(SiteMeanRecord, KeptEntriesTakeTheSiteNameAndDroppedOnesGiveTheirSlotBack)
+{
+    SiteContext site;
+    site.siteName = "1201";
+    EntryTable table;
+    EXPECT_EQ(readMean(northMean, site, table, PolarityFilter::Reversed), EntryOutcome::Dropped);
+    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(site.previousName, ""); // the empty entry 0
+    EXPECT_TRUE(site.firstOfSite);    // a dropped first entry leaves it set
+
+    EXPECT_EQ(readMean(southMean, site, table, PolarityFilter::Reversed), EntryOutcome::Kept);
+    ASSERT_EQ(table.count, 1);
+    const PoleEntry& entry = table.entries[1];
+    EXPECT_EQ(entry.entryName, "1201");
+    EXPECT_EQ(entry.poleLat, -90.0f);
+    EXPECT_EQ(entry.siteAlpha95, 4.0f);
+    EXPECT_EQ(entry.sampleList, "B");
+    EXPECT_EQ(entry.mark, 0);
+}
+
+TEST(SiteMeanRecord, BeforeAnySiteTheNameIsEmptyAndThePositionZero)
+{
+    SiteContext site;
+    EntryTable table;
+    readMean(" 90 0 3 \"A\"\r\n", site, table, PolarityFilter::All);
+    EXPECT_EQ(table.entries[1].entryName, "");
+    EXPECT_EQ(table.entries[1].poleLat, 0.0f);
+    EXPECT_EQ(table.entries[1].poleLon, 90.0f);
+}
+
+TEST(SiteMeanRecord, PastNinetySixEntriesFurtherMeansAreReadButLeftOut)
+{
+    SiteContext site;
+    EntryTable table;
+    std::string text;
+    for (int k = 0; k < 100; ++k)
+        text += northMean;
+    text += "\"SIT\"";
+    FieldScanner scanner = scannerOverText(text);
+    for (int k = 0; k < 100; ++k)
+        readSiteMeanRecord(scanner, site, table, PolarityFilter::All, nullptr);
+    EXPECT_EQ(table.count, entryCapacity);
+    EXPECT_EQ(table.leftOut, 4);
+    EXPECT_EQ(readText(scanner), "SIT"); // the reading went on past every record
+}
+
+} // namespace
+} // namespace talvoren

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Runs talvoren under a private Xvfb, in its own window or in
+# `xterm -ti vt340` (a terminal that draws sixel images), sends keys with
+# xdotool and takes screenshots.
+#
+# usage: xvfb_session.sh window|xterm BINARY WORKDIR OUTDIR DATAFILE STEP...
+#   key:NAME   an xdotool key name (Down, Return, f, ...)
+#   shot:NAME  the window (or the whole screen for xterm) as OUTDIR/NAME.png
+#              and as 8-bit RGB in OUTDIR/NAME.rgb, its size in OUTDIR/NAME.size
+#   close      asks the window to close as a window manager's button does
+# Ends by waiting for the program; its exit status goes to OUTDIR/status.
+set -u
+mode=$1 binary=$2 workdir=$3 out=$4 data=$5
+shift 5
+here=$(cd "$(dirname "$0")" && pwd)
+
+cleanup() {
+    [ -n "${program:-}" ] && kill "$program" 2>/dev/null
+    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+server=$!
+for i in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+[ -s "$out/display" ] || { echo "Xvfb did not start" >&2; exit 90; }
+DISPLAY=:$(cat "$out/display")
+export DISPLAY
+
+if [ "$mode" = window ]; then
+    (cd "$workdir" && exec "$binary" --display=window "$data" </dev/null >"$out/stdout" 2>"$out/stderr"; ) &
+    program=$!
+    name=TALVOREN
+else
+    xterm -ti vt340 -geometry 120x20+0+0 -bg '#204080' -fg '#204080' -title talvoren-sixel \
+        -e "$here/recorded_run.sh" "$out" "$workdir" "$binary" --display=terminal "$data" &
+    program=$!
+    name=talvoren-sixel
+fi
+window=$(timeout 20 xdotool search --sync --name "$name" | head -n 1)
+[ -n "$window" ] || { echo "no window appeared" >&2; exit 91; }
+xdotool windowfocus --sync "$window"
+sleep 1
+
+for step in "$@"; do
+    case $step in
+    key:*)
+        xdotool key "${step#key:}"
+        sleep 0.5
+        ;;
+    shot:*)
+        shot=$out/${step#shot:}
+        if [ "$mode" = window ]; then import -window "$window" "$shot.png"; else import -window root "$shot.png"; fi
+        convert "$shot.png" -format '%w %h' info: >"$shot.size"
+        convert "$shot.png" -depth 8 "rgb:$shot.rgb"
+        ;;
+    close)
+        cc -o "$out/close_window" "$here/close_window.c" -lX11 || exit 92
+        "$out/close_window" "$window"
+        ;;
+    esac
+done
+
+if [ "$mode" = window ]; then
+    for i in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$program" 2>/dev/null; then echo "the program did not end" >&2; exit 93; fi
+    wait "$program"
+    echo $? >"$out/status"
+    program=
+else
+    for i in $(seq 100); do [ -s "$out/status" ] && break; sleep 0.1; done
+fi
