@@ -98,16 +98,13 @@ RunStop stopOfPoll(HeadlessPresenter& presenter, Display& display)
 
 TEST(HeadlessPresenter, EndOfScriptStopsWithStatusThree)
 {
-    for (const std::string text : {"", "# only a comment\n", "M IDLE"}) {
+    const std::vector<std::pair<std::string, int>> cases{{"", 0}, {"# only a comment\n", 0}, {"M IDLE", 2}};
+    for (const auto& [text, polls] : cases) {
         HeadlessPresenter presenter(parseKeyScript(text, "keys.txt"));
         Display display;
         display.presenter = &presenter;
-        int polls = 0;
-        while (presenter.nextStep < presenter.script.steps.size()) {
-            pollKey(display);
-            ++polls;
-        }
-        EXPECT_EQ(polls, static_cast<int>(presenter.script.steps.size()));
+        for (int i = 0; i < polls; ++i)
+            EXPECT_NO_THROW(pollKey(display)) << text;
         const RunStop stop = stopOfPoll(presenter, display);
         EXPECT_EQ(stop.message, "key script ended");
         EXPECT_EQ(stop.exitStatus, 3);
