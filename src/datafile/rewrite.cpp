@@ -202,8 +202,9 @@ void writeRecord(FieldScanner& data, StoreReader& store, LineBuilder& line)
         break;
     case RecordKind::SiteMean: // copied as it stands, like any other tag
     case RecordKind::Other:
-    case RecordKind::Empty:
         writeOther(data, line);
+        break;
+    case RecordKind::Empty: // written above
         break;
     }
 }

@@ -55,7 +55,7 @@ int stepOffset(int i, int delta, int steps)
 // Bit 15 of the style goes to the first pixel, repeating every 16.
 void drawSegment(Display& display, int x1, int y1, int x2, int y2, int colour, std::uint16_t style)
 {
-    if (false && x2 < x1) {
+    if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
@@ -76,7 +76,7 @@ void drawSegment(Display& display, int x1, int y1, int x2, int y2, int colour, s
 // (107 v + 128) div 256, division rounding down.
 int verticalOffset(int v)
 {
-    const int scaled = 107 * v;
+    const int scaled = 107 * v + 128;
     return scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256);
 }
 
@@ -138,7 +138,7 @@ int pixelOf(float coordinate)
     const double below = std::floor(held);
     const double fraction = held - below;
     double rounded = below;
-    if (fraction > 0.5 || (fraction == 0.5))
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0))
         rounded = below + 1;
     return static_cast<int>(rounded);
 }

@@ -62,11 +62,13 @@ struct Display {
 };
 
 // Rounds a real pixel coordinate to the nearest integer, halves to even.
+// Values beyond a million pixels either way are held there, and NaN lies a
+// million pixels to the left or above: far off the screen, never overflowing.
 int pixelOf(float coordinate);
 
 // Nothing of the model changes but the flag: no key line is ever drawn.
 void hideKeyLine(Display& display);
-// Clears the screen and the text record, cursor to (1, 1).
+// Graphics showing; the screen and the text record cleared, cursor to (1, 1).
 void graphicsMode(Display& display);
 // Keeps the graphics screen in lastGraphics (when graphics were showing),
 // then clears it for text.

@@ -1,10 +1,12 @@
 #include "results/results_store.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "datafile/field_scanner.h"
@@ -67,6 +69,37 @@ std::size_t readWholeStore(StoreReader& reader)
     }
 }
 
+void unmapStore(StoreReader& reader)
+{
+    if (reader.mapped != nullptr)
+        ::munmap(const_cast<char*>(reader.mapped), reader.mappedLength);
+    reader.mapped = nullptr;
+    reader.mappedLength = 0;
+}
+
+// Maps the store anew when its length has changed since it was mapped.
+void remapStore(StoreReader& reader)
+{
+    if (!reader.mappable)
+        return;
+    struct stat status {};
+    if (::fstat(reader.fd, &status) != 0)
+        stopOnFileError(errno, resultsStoreName);
+    auto length = static_cast<std::size_t>(status.st_size);
+    if (length == reader.mappedLength)
+        return;
+    unmapStore(reader);
+    if (length == 0)
+        return;
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, reader.fd, 0);
+    if (map == MAP_FAILED) {
+        reader.mappable = false;
+        return;
+    }
+    reader.mapped = static_cast<const char*>(map);
+    reader.mappedLength = length;
+}
+
 } // namespace
 
 std::string shortName(const std::string& entryName)
@@ -126,12 +159,19 @@ StoreReader storeReaderOverText(std::string text)
 const std::vector<SavedResult>& rereadResults(StoreReader& reader)
 {
     if (reader.fd >= 0) {
-        std::size_t length = readWholeStore(reader);
-        bool same = reader.parsed && length == reader.bytes.size() &&
-                    std::memcmp(reader.bytes.data(), reader.readBuffer.data(), length) == 0;
-        if (same)
+        if (--reader.readingsUntilStat < 0) {
+            remapStore(reader);
+            reader.readingsUntilStat = storeStatInterval - 1;
+        }
+        std::string_view content;
+        if (reader.mappable) {
+            content = std::string_view(reader.mapped, reader.mappedLength);
+        } else {
+            content = std::string_view(reader.readBuffer.data(), readWholeStore(reader));
+        }
+        if (reader.parsed && content == reader.bytes)
             return reader.results;
-        reader.bytes.assign(reader.readBuffer.data(), length);
+        reader.bytes.assign(content);
         reader.parsed = false;
     }
     if (!reader.parsed) {
@@ -143,6 +183,7 @@ const std::vector<SavedResult>& rereadResults(StoreReader& reader)
 
 void closeStoreReader(StoreReader& reader)
 {
+    unmapStore(reader);
     if (reader.fd >= 0)
         ::close(std::exchange(reader.fd, -1));
 }

@@ -33,13 +33,23 @@ std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTa
 std::vector<SavedResult> parseResults(std::string text, std::string fileName = resultsStoreName);
 
 // The store held open for a pass that reads it again and again (the rewrite
-// reads it anew for every SIT record). Each rereadResults reads the whole
-// file from its start; the lines are parsed again only when its bytes differ
-// from the last reading.
+// reads it anew for every SIT record, hundreds of thousands of times in a
+// large file). The file is mapped into memory, so each rereadResults reads
+// its whole current content from the start without a call to the system;
+// the lines are parsed again only when those bytes differ from the last
+// reading. Every storeStatInterval readings the file's length is looked at
+// again, so a store that grows or shrinks is mapped anew. Where the file
+// cannot be mapped, each reading reads the file.
+inline constexpr int storeStatInterval = 256;
+
 struct StoreReader {
     int fd = -1;                       // -1: the store is the text given in memory
+    const char* mapped = nullptr;      // the file's bytes, when mapped
+    std::size_t mappedLength = 0;
+    bool mappable = true;
+    int readingsUntilStat = 0;
     std::string bytes;                 // the content as last read
-    std::string readBuffer;
+    std::string readBuffer;            // for reading a file that cannot be mapped
     std::vector<SavedResult> results;  // parsed from bytes
     bool parsed = false;
 };

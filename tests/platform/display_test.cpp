@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -84,6 +85,8 @@ struct LineCase {
     std::uint16_t style;
     std::vector<Pixel> expected;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawLineRule : public ::testing::TestWithParam<LineCase> {};
 

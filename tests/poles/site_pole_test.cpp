@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 
 namespace talvoren {
@@ -33,6 +34,8 @@ struct KnownPole {
     float poleLat;
     std::optional<float> poleLon; // none where the pole sits on the axis
 };
+
+std::ostream& operator<<(std::ostream& out, const KnownPole& c) { return out << c.what; }
 
 class EntryPoleKnown : public ::testing::TestWithParam<KnownPole> {};
 

@@ -207,19 +207,22 @@ TEST(StoreReader, ReadsTheFileAgainEachTime)
     appendResult(1200.0f, exampleMean, exampleTable);
     StoreReader reader = openStoreReader();
     ASSERT_EQ(rereadResults(reader).size(), 1u);
-    EXPECT_EQ(rereadResults(reader).size(), 1u);
+    EXPECT_EQ(rereadResults(reader)[0].key, 1200.0f);
 
-    appendResult(1201.0f, exampleMean, tableOf({"1201"}, {1}));
-    const std::vector<SavedResult>& again = rereadResults(reader);
-    ASSERT_EQ(again.size(), 2u);
-    EXPECT_EQ(again[1].key, 1201.0f);
-    EXPECT_EQ(again[1].markedList, "01");
-
-    // Same length, other bytes: still read anew.
+    // Other bytes of the same length are seen at the next reading.
     std::string changed = readFileBytes(resultsStoreName);
-    changed.replace(changed.find("1201"), 4, "1202");
+    changed.replace(changed.find("1200"), 4, "1202");
     writeFileBytes(resultsStoreName, changed);
-    EXPECT_EQ(rereadResults(reader)[1].key, 1202.0f);
+    EXPECT_EQ(rereadResults(reader)[0].key, 1202.0f);
+
+    // A longer store is seen within storeStatInterval readings.
+    appendResult(1201.0f, exampleMean, tableOf({"1201"}, {1}));
+    std::size_t seen = 0;
+    for (int k = 0; k < storeStatInterval; ++k)
+        seen = rereadResults(reader).size();
+    ASSERT_EQ(seen, 2u);
+    EXPECT_EQ(rereadResults(reader)[1].key, 1201.0f);
+    EXPECT_EQ(rereadResults(reader)[1].markedList, "01");
     closeStoreReader(reader);
 }
 

@@ -6,6 +6,10 @@
 out=$1
 cd "$2" || exit 99
 shift 2
+# Ctrl-C reaches the whole foreground group: this shell must live on to
+# record what follows, yet the program must get the signal's default
+# disposition (an ignored SIGINT would be inherited, a caught one is not).
+trap ':' INT
 stty -g >"$out/stty-before" 2>/dev/null
 "$@" 2>"$out/stderr"
 status=$?
