@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 #include "plot/pole_plot.h"
