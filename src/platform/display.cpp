@@ -95,15 +95,19 @@ void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colou
 }
 
 // One character in its cell: the glyph in colour 1, the rest of the cell in 0.
+// A text cell is byte-aligned: its eight pixel rows are eight whole bytes of
+// the screen, written at once with the same bookkeeping as setPixel.
 void drawCharacterCell(Display& display, int row, int column, unsigned char code)
 {
     const TextGlyph& glyph = textGlyph(code);
-    const int left = (column - 1) * textCellPx;
-    const int top = (row - 1) * textCellPx;
-    for (int r = 0; r < textCellPx; ++r) {
+    std::size_t index = byteIndex((column - 1) * textCellPx, (row - 1) * textCellPx);
+    for (int r = 0; r < textCellPx; ++r, index += screenRowBytes) {
         const std::uint8_t bits = glyph[static_cast<std::size_t>(r)];
-        for (int c = 0; c < textCellPx; ++c)
-            setPixel(display, left + c, top + r, (bits >> (7 - c)) & 1);
+        if (display.pixels[index] != bits) {
+            display.pixels[index] = bits;
+            ++display.changeCount;
+        }
+        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bits);
     }
 }
 

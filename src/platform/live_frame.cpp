@@ -1,17 +1,28 @@
 #include "platform/live_frame.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace talvoren {
 
 FramePicture framePictureOf(const Display& display)
 {
+    // Runs at every frame of an idle loop: plain pointers keep it cheap in
+    // unoptimised builds too.
     FramePicture picture;
-    for (std::size_t i = 0; i < picture.lit.size(); ++i) {
-        picture.lit[i] = display.pixels[i];
-        picture.glow[i] = static_cast<std::uint8_t>(display.afterglow[i] & ~display.pixels[i]);
-    }
+    const std::uint8_t* pixels = display.pixels.data();
+    const std::uint8_t* afterglow = display.afterglow.data();
+    std::uint8_t* glow = picture.glow.data();
+    std::memcpy(picture.lit.data(), pixels, picture.lit.size());
+    for (std::size_t i = 0; i < picture.glow.size(); ++i)
+        glow[i] = static_cast<std::uint8_t>(afterglow[i] & ~pixels[i]);
     return picture;
+}
+
+bool operator==(const FramePicture& a, const FramePicture& b)
+{
+    return std::memcmp(a.lit.data(), b.lit.data(), a.lit.size()) == 0 &&
+           std::memcmp(a.glow.data(), b.glow.data(), a.glow.size()) == 0;
 }
 
 FramePicture takeFrame(Display& display)

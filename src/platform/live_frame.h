@@ -22,8 +22,9 @@ enum class Shade : std::uint8_t { Dark, Dim, Light };
 struct FramePicture {
     std::array<std::uint8_t, screenRowBytes * screenHeightPx> lit{};  // packed like Display::pixels
     std::array<std::uint8_t, screenRowBytes * screenHeightPx> glow{}; // lit since the last frame, dark now
-    bool operator==(const FramePicture&) const = default;
 };
+
+bool operator==(const FramePicture& a, const FramePicture& b);
 
 // The picture the model shows now, leaving the model as it is.
 FramePicture framePictureOf(const Display& display);

@@ -372,7 +372,7 @@ DecimalDigits decimalDigitsOf(float x) {
 
 DecimalDigits roundedToDigits(DecimalDigits value, int k) {
     if (value.digits.empty()) {
-        value.digits = "0";
+        value.digits.assign(1, '0'); // not = "0": GCC 12 warns wrongly about overlap at -O2
         value.exponent = 0;
     }
     int count = static_cast<int>(value.digits.size());
