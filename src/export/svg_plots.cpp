@@ -14,7 +14,7 @@ namespace {
 
 // Figure geometry in SVG user units.
 constexpr double plotCentreX = 290;
-constexpr double plotCentreY = 300;
+constexpr double plotCentreY = 330;
 constexpr double plotRadius = 240;
 constexpr double legendX = 580;
 constexpr double figureWidth = 900;
@@ -133,7 +133,7 @@ void writeLegend(std::ostringstream& svg, const std::vector<SitePoleRow>& rows)
 std::string collectionSvg(const std::vector<SitePoleRow>& rows)
 {
     double legendHeight = 100 + 16 * static_cast<double>(rows.size());
-    double height = std::max(600.0, legendHeight);
+    double height = std::max(630.0, legendHeight);
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << figureWidth << "\" height=\"" << height

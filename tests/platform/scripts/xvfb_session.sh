@@ -13,6 +13,9 @@ set -u
 mode=$1 binary=$2 workdir=$3 out=$4 data=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
+# Under the sanitizers, the X and SDL libraries keep allocations for the
+# life of the process, which the leak check would report as the program's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cleanup() {
     [ -n "${program:-}" ] && kill "$program" 2>/dev/null
