@@ -8,6 +8,7 @@
 #include "app/run_state.h"
 #include "app/startup_notices.h"
 #include "export/export_run.h"
+#include "platform/interruption.h"
 #include "platform/presenter.h"
 #include "platform/png_writer.h"
 #include "platform/run_stop.h"
@@ -35,6 +36,9 @@ int runInteractive(Run& run)
         return static_cast<int>(ExitStatus::Usage);
     }
     run.driver.dataFileName = run.options.commandTail;
+    // From here an interruption ends the run at once, whatever it is doing,
+    // with the terminal put back; the data file is only ever replaced whole.
+    installInterruptionHandlers();
     printStartupNotices(run.driver.dataFileName);
 
     std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName);

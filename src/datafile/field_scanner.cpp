@@ -332,28 +332,38 @@ float readNumber(FieldScanner& scanner)
             throw;
         }
     };
-
-    // Most numbers stand whole in the buffer with no LF or NUL inside: they
-    // are converted where they stand, before the terminator is taken (taking
-    // it may refill the buffer).
-    std::size_t end = scanner.bufferPos;
-    while (end < scanner.bufferEnd && !numberStops.member[static_cast<unsigned char>(scanner.buffer[end])])
-        ++end;
-    if (end < scanner.bufferEnd) {
-        const char terminator = scanner.buffer[end];
-        if (terminator == ' ' || terminator == ',' || terminator == '\r') {
-            const float value = convert(std::string_view(scanner.buffer).substr(
-                scanner.bufferPos, end - scanner.bufferPos));
-            if (end > scanner.bufferPos)
-                scanner.previousWasCr = false;
-            scanner.bufferPos = end;
-            takeByte(scanner);
-            if (terminator == ' ')
-                takeTail(scanner);
-            else if (terminator == '\r')
-                takeLineFeedAfterCr(scanner);
-            return value;
+    const auto convertScanned = [&](const ScannedNumber& number) {
+        try {
+            return singleFromNumber(valueOfScanned(number));
+        } catch (RunStop& stop) {
+            stop.fileName = scanner.fileName;
+            stop.line = itemLine;
+            throw;
         }
+    };
+
+    // Most numbers stand whole in the buffer, made only of a sign, digits, a
+    // point and an exponent, and end at their terminator: they are read in
+    // one walk where they stand, and converted before the terminator is
+    // taken (taking it may refill the buffer). Anything else, a LF or NUL
+    // inside, another character, or the end of the buffer, is read again
+    // from its start by the general collection below.
+    const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
+    const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
+    ScannedNumber scanned;
+    const char* stop = scanPlainNumber(itemStart, bufferEnd, scanned);
+    if (stop < bufferEnd && (*stop == ' ' || *stop == ',' || *stop == '\r')) {
+        const char terminator = *stop;
+        const float value = convertScanned(scanned);
+        if (stop > itemStart)
+            scanner.previousWasCr = false;
+        scanner.bufferPos = static_cast<std::size_t>(stop - scanner.buffer.data());
+        takeByte(scanner);
+        if (terminator == ' ')
+            takeTail(scanner);
+        else if (terminator == '\r')
+            takeLineFeedAfterCr(scanner);
+        return value;
     }
 
     std::string text;

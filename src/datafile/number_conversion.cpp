@@ -41,6 +41,19 @@ struct NumberCursor {
     void next() { ++pos; }
 };
 
+// Walks over a text showing every character. It reads a number exactly as
+// NumberCursor does as long as it has met no character that the conversion
+// ignores, which is the common case of a number standing alone.
+struct PlainCursor {
+    const char* pos = nullptr;
+    const char* end = nullptr;
+
+    int peek() const { return pos < end ? static_cast<unsigned char>(*pos) : -1; }
+    void next() { ++pos; }
+};
+
+bool isIgnored(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool isDecimalDigit(int c) { return c >= '0' && c <= '9'; }
 
 int upperCase(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
@@ -111,46 +124,57 @@ double integerFormValue(NumberCursor& cursor)
     return convertedOrOverflow(hexText.c_str());
 }
 
-struct DecimalNumber {
-    bool negative = false;
-    std::uint64_t digits = 0;       // the significant digits kept, as an integer (below 10^18)
-    std::size_t digitCount = 0;     // how many were kept
-    long long powerOfTen = 0;       // value = digits * 10^powerOfTen
-};
-
-// Sign, digits with at most one point, and the exponent.
-DecimalNumber scanDecimal(NumberCursor& cursor)
+// Sign, digits with at most one point, and the exponent. Leading zeros only
+// shift the point; after maxSignificantDigits kept digits, further digits
+// before the point still count for their place and those after it are
+// dropped.
+template <typename Cursor>
+ScannedNumber scanDecimal(Cursor& cursor)
 {
-    DecimalNumber number;
+    ScannedNumber number;
     const int sign = cursor.peek();
     if (sign == '+' || sign == '-') {
         number.negative = sign == '-';
         cursor.next();
     }
 
-    bool afterPoint = false;
-    for (int c = cursor.peek();; c = cursor.peek()) {
-        if (c == '.' && !afterPoint) {
-            afterPoint = true;
-        } else if (isDecimalDigit(c)) {
-            if (number.digitCount == 0 && c == '0') {
-                if (afterPoint)
-                    --number.powerOfTen;
-            } else if (number.digitCount < maxSignificantDigits) {
-                number.digits = number.digits * 10 + static_cast<std::uint64_t>(c - '0');
-                ++number.digitCount;
-                if (afterPoint)
-                    --number.powerOfTen;
-            } else if (!afterPoint) {
-                ++number.powerOfTen; // a digit beyond the kept ones still counts for its place
-            }
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    long long power = 0;
+    int c = cursor.peek();
+    while (c == '0') {
+        cursor.next();
+        c = cursor.peek();
+    }
+    for (; isDecimalDigit(c); c = cursor.peek()) {
+        if (count < maxSignificantDigits) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
         } else {
-            break;
+            ++power;
         }
         cursor.next();
     }
+    if (c == '.') {
+        cursor.next();
+        c = cursor.peek();
+        if (count == 0) {
+            for (; c == '0'; c = cursor.peek()) {
+                --power;
+                cursor.next();
+            }
+        }
+        for (; isDecimalDigit(c); c = cursor.peek()) {
+            if (count < maxSignificantDigits) {
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+                ++count;
+                --power;
+            }
+            cursor.next();
+        }
+    }
 
-    const int letter = upperCase(cursor.peek());
+    const int letter = upperCase(c);
     if (letter == 'E' || letter == 'D') {
         cursor.next();
         bool negativeExponent = false;
@@ -160,14 +184,17 @@ DecimalNumber scanDecimal(NumberCursor& cursor)
             cursor.next();
         }
         long long exponent = 0;
-        for (int c = cursor.peek(); isDecimalDigit(c); c = cursor.peek()) {
+        for (c = cursor.peek(); isDecimalDigit(c); c = cursor.peek()) {
             if (exponent < exponentLimit)
                 exponent = exponent * 10 + (c - '0');
             cursor.next();
         }
-        number.powerOfTen += negativeExponent ? -exponent : exponent;
+        power += negativeExponent ? -exponent : exponent;
     }
     // The type mark after a number ends it like any other character.
+    number.digits = digits;
+    number.digitCount = count;
+    number.powerOfTen = power;
     return number;
 }
 
@@ -202,13 +229,33 @@ double decimalValue(std::uint64_t digits, long long power)
 
 double numberFromText(std::string_view text)
 {
+    // First as a plain text: when the pattern ends at the end of the text or
+    // at a character that the conversion does not ignore, no ignored
+    // character stood inside it and the rest of the text does not count.
+    if (!text.empty() && text.front() != '&' && !isIgnored(static_cast<unsigned char>(text.front()))) {
+        ScannedNumber number;
+        const char* stop = scanPlainNumber(text.data(), text.data() + text.size(), number);
+        if (stop == text.data() + text.size() || !isIgnored(static_cast<unsigned char>(*stop)))
+            return valueOfScanned(number);
+    }
+
     NumberCursor cursor{text};
     if (cursor.peek() == '&') {
         cursor.next();
         return integerFormValue(cursor);
     }
+    return valueOfScanned(scanDecimal(cursor));
+}
 
-    const DecimalNumber number = scanDecimal(cursor);
+const char* scanPlainNumber(const char* begin, const char* end, ScannedNumber& number)
+{
+    PlainCursor cursor{begin, end};
+    number = scanDecimal(cursor);
+    return cursor.pos;
+}
+
+double valueOfScanned(const ScannedNumber& number)
+{
     if (number.digitCount == 0)
         return 0.0;
     const double magnitude = decimalValue(number.digits, number.powerOfTen);

@@ -4,14 +4,26 @@
 
 namespace talvoren {
 
+namespace {
+
+const char* const noWindowSupport =
+    "Este TALVOREN foi construído sem suporte a janelas; use --display=terminal ou --display=headless";
+
+} // namespace
+
 bool windowSupportBuiltIn() { return false; }
+
+const std::string& windowLibraryFault()
+{
+    static const std::string fault = "construído sem SDL2";
+    return fault;
+}
 
 bool windowServerAnswers() { return false; }
 
 std::unique_ptr<Presenter> makeWindowPresenter(const std::string&)
 {
-    stopRunWithStatus("Este TALVOREN foi construído sem suporte a janelas; use --display=terminal ou --display=headless",
-                      static_cast<int>(ExitStatus::Usage));
+    stopRunWithStatus(noWindowSupport, static_cast<int>(ExitStatus::Usage));
 }
 
 } // namespace talvoren

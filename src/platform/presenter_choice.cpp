@@ -27,6 +27,10 @@ PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurrounding
         if (!surroundings.windowSupport)
             return {PresenterKind::Refused,
                     "Este TALVOREN foi construído sem suporte a janelas; use --display=terminal ou --display=headless"};
+        if (!surroundings.windowLibraryFault.empty())
+            return {PresenterKind::Refused, "Não foi possível carregar a biblioteca de janelas (" +
+                                                surroundings.windowLibraryFault +
+                                                "); use --display=terminal ou --display=headless"};
         if (!surroundings.windowServer)
             return {PresenterKind::Refused,
                     "Nenhum servidor gráfico respondeu; use --display=terminal, ou --keys=ARQUIVO com --display=headless"};
@@ -39,7 +43,7 @@ PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurrounding
     case DisplayChoice::Auto:
         break;
     }
-    if (surroundings.windowSupport && surroundings.windowServer)
+    if (surroundings.windowSupport && surroundings.windowServer && surroundings.windowLibraryFault.empty())
         return {PresenterKind::Window, {}};
     if (terminal)
         return {PresenterKind::Terminal, {}};
@@ -52,8 +56,14 @@ std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string
     surroundings.windowSupport = windowSupportBuiltIn();
     surroundings.standardInputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     surroundings.standardOutputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    if (surroundings.windowSupport && (choice == DisplayChoice::Auto || choice == DisplayChoice::Window))
+    if (surroundings.windowSupport && (choice == DisplayChoice::Auto || choice == DisplayChoice::Window)) {
+        // The window library is loaded only here: when a display server is
+        // named, and to say why no window can be had when one was asked for.
+        // A run that never wants a window never pays for loading it.
         surroundings.windowServer = windowServerAnswers();
+        if (choice == DisplayChoice::Window && !surroundings.windowServer)
+            surroundings.windowLibraryFault = windowLibraryFault();
+    }
     const PresenterDecision decision = decidePresenter(choice, surroundings);
     switch (decision.kind) {
     case PresenterKind::Window:

@@ -20,6 +20,8 @@ struct DisplaySurroundings {
     bool windowServer = false;           // a display server answers
     bool standardInputIsTerminal = false;
     bool standardOutputIsTerminal = false;
+    std::string windowLibraryFault;      // why the window library cannot be loaded, empty when it can
+                                         // (asked only when a window was wanted and none answered)
 };
 
 struct PresenterDecision {

@@ -1,6 +1,12 @@
 #include "platform/sdl_window_presenter.h"
 
+// SDL's headers give the types and constants only: the library itself, and
+// the dozens of display and sound libraries it pulls in, is loaded when a
+// window is first asked about, so that runs without one start as quickly as
+// the program can.
 #include <SDL.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +32,105 @@ constexpr std::uint32_t lightColour = 0xFFE8E8E8;
 constexpr std::uint32_t dimColour = 0xFF707070;
 constexpr std::uint8_t borderGrey = 0x00;
 
+// The SDL functions the window uses, found in the loaded library.
+struct SdlFunctions {
+    decltype(&SDL_SetHint) setHint = nullptr;
+    decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+    decltype(&SDL_Quit) quit = nullptr;
+    decltype(&SDL_GetError) getError = nullptr;
+    decltype(&SDL_GetCurrentVideoDriver) getCurrentVideoDriver = nullptr;
+    decltype(&SDL_GetDisplayUsableBounds) getDisplayUsableBounds = nullptr;
+    decltype(&SDL_CreateWindow) createWindow = nullptr;
+    decltype(&SDL_SetWindowMinimumSize) setWindowMinimumSize = nullptr;
+    decltype(&SDL_DestroyWindow) destroyWindow = nullptr;
+    decltype(&SDL_CreateRenderer) createRenderer = nullptr;
+    decltype(&SDL_DestroyRenderer) destroyRenderer = nullptr;
+    decltype(&SDL_GetRendererOutputSize) getRendererOutputSize = nullptr;
+    decltype(&SDL_SetRenderDrawColor) setRenderDrawColor = nullptr;
+    decltype(&SDL_RenderClear) renderClear = nullptr;
+    decltype(&SDL_RenderCopy) renderCopy = nullptr;
+    decltype(&SDL_RenderPresent) renderPresent = nullptr;
+    decltype(&SDL_CreateTexture) createTexture = nullptr;
+    decltype(&SDL_UpdateTexture) updateTexture = nullptr;
+    decltype(&SDL_DestroyTexture) destroyTexture = nullptr;
+    decltype(&SDL_StartTextInput) startTextInput = nullptr;
+    decltype(&SDL_StopTextInput) stopTextInput = nullptr;
+    decltype(&SDL_PollEvent) pollEvent = nullptr;
+    decltype(&SDL_WaitEventTimeout) waitEventTimeout = nullptr;
+};
+
+// Filled when the library is loaded; used only once windowLibraryFault()
+// has found it complete.
+SdlFunctions sdl;
+
+// Sonames of SDL 2 on Linux: the run-time one first, then the development
+// links, which some installations have alone.
+constexpr const char* sdlLibraryNames[] = {"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"};
+
+std::string lastLoaderError(const char* otherwise)
+{
+    const char* error = ::dlerror();
+    return error != nullptr ? std::string(error) : std::string(otherwise);
+}
+
+// Keeps the first failure in fault: the loader's words name the library
+// and the missing function.
+template <typename Function>
+void resolve(void* library, const char* name, Function& pointer, std::string& fault)
+{
+    // POSIX guarantees that the address dlsym finds for a function can be
+    // called through a pointer to that function's type.
+    pointer = reinterpret_cast<Function>(::dlsym(library, name));
+    if (pointer == nullptr && fault.empty())
+        fault = lastLoaderError(name);
+}
+
+// Loads the library and finds its functions; gives why it cannot be used,
+// or an empty text when it can.
+std::string loadSdl()
+{
+    void* library = nullptr;
+    std::string firstFailure;
+    for (const char* name : sdlLibraryNames) {
+        library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (library != nullptr)
+            break;
+        if (firstFailure.empty())
+            firstFailure = lastLoaderError(name);
+    }
+    if (library == nullptr)
+        return firstFailure;
+    // The library stays loaded for the rest of the process: SDL keeps
+    // threads and exit handlers of its own in it.
+    std::string fault;
+    resolve(library, "SDL_SetHint", sdl.setHint, fault);
+    resolve(library, "SDL_InitSubSystem", sdl.initSubSystem, fault);
+    resolve(library, "SDL_QuitSubSystem", sdl.quitSubSystem, fault);
+    resolve(library, "SDL_Quit", sdl.quit, fault);
+    resolve(library, "SDL_GetError", sdl.getError, fault);
+    resolve(library, "SDL_GetCurrentVideoDriver", sdl.getCurrentVideoDriver, fault);
+    resolve(library, "SDL_GetDisplayUsableBounds", sdl.getDisplayUsableBounds, fault);
+    resolve(library, "SDL_CreateWindow", sdl.createWindow, fault);
+    resolve(library, "SDL_SetWindowMinimumSize", sdl.setWindowMinimumSize, fault);
+    resolve(library, "SDL_DestroyWindow", sdl.destroyWindow, fault);
+    resolve(library, "SDL_CreateRenderer", sdl.createRenderer, fault);
+    resolve(library, "SDL_DestroyRenderer", sdl.destroyRenderer, fault);
+    resolve(library, "SDL_GetRendererOutputSize", sdl.getRendererOutputSize, fault);
+    resolve(library, "SDL_SetRenderDrawColor", sdl.setRenderDrawColor, fault);
+    resolve(library, "SDL_RenderClear", sdl.renderClear, fault);
+    resolve(library, "SDL_RenderCopy", sdl.renderCopy, fault);
+    resolve(library, "SDL_RenderPresent", sdl.renderPresent, fault);
+    resolve(library, "SDL_CreateTexture", sdl.createTexture, fault);
+    resolve(library, "SDL_UpdateTexture", sdl.updateTexture, fault);
+    resolve(library, "SDL_DestroyTexture", sdl.destroyTexture, fault);
+    resolve(library, "SDL_StartTextInput", sdl.startTextInput, fault);
+    resolve(library, "SDL_StopTextInput", sdl.stopTextInput, fault);
+    resolve(library, "SDL_PollEvent", sdl.pollEvent, fault);
+    resolve(library, "SDL_WaitEventTimeout", sdl.waitEventTimeout, fault);
+    return fault;
+}
+
 bool isNoDisplayDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
 void prepareSdl()
@@ -33,18 +138,18 @@ void prepareSdl()
     // The program handles SIGINT and SIGTERM itself (see interruption.h);
     // SDL would turn them into a quit event that nobody polls during a pass
     // that reads the data file.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.setHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sdl.setHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
 bool openVideo()
 {
     prepareSdl();
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return sdl.initSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdlError(const char* what) { return std::string(what) + ": " + sdl.getError(); }
 
 // Splits UTF-8 text into its characters.
 std::vector<std::string> charactersOf(std::string_view text)
@@ -114,21 +219,21 @@ struct SdlWindowPresenter final : Presenter {
             refuse(sdlError("Não foi possível abrir a janela"));
         videoOpen = true;
         SDL_Rect usable{};
-        WindowSize size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? firstWindowSize(usable.w, usable.h)
+        WindowSize size = sdl.getDisplayUsableBounds(0, &usable) == 0 ? firstWindowSize(usable.w, usable.h)
                                                                        : preferredWindowSize;
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+        window = sdl.createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window)
             refuse(sdlError("Não foi possível abrir a janela"));
-        SDL_SetWindowMinimumSize(window, smallestWindowSize.width, smallestWindowSize.height);
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        sdl.setWindowMinimumSize(window, smallestWindowSize.width, smallestWindowSize.height);
+        renderer = sdl.createRenderer(window, -1, 0);
         if (!renderer)
             refuse(sdlError("Não foi possível desenhar na janela"));
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidthPx,
+        texture = sdl.createTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidthPx,
                                     screenHeightPx);
         if (!texture)
             refuse(sdlError("Não foi possível desenhar na janela"));
-        SDL_StartTextInput();
+        sdl.startTextInput();
     }
 
     ~SdlWindowPresenter() override { restore(); }
@@ -173,7 +278,7 @@ struct SdlWindowPresenter final : Presenter {
     void drainEvents()
     {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (sdl.pollEvent(&event))
             handle(event);
         if (closeAsked)
             stopInterruptedByUser();
@@ -191,17 +296,17 @@ struct SdlWindowPresenter final : Presenter {
                         shade == Shade::Light ? lightColour : shade == Shade::Dim ? dimColour : darkColour;
                 }
             }
-            SDL_UpdateTexture(texture, nullptr, argb.data(), screenWidthPx * static_cast<int>(sizeof(std::uint32_t)));
+            sdl.updateTexture(texture, nullptr, argb.data(), screenWidthPx * static_cast<int>(sizeof(std::uint32_t)));
         }
         int width = 0;
         int height = 0;
-        SDL_GetRendererOutputSize(renderer, &width, &height);
+        sdl.getRendererOutputSize(renderer, &width, &height);
         const PixelRect place = letterbox(width, height);
         const SDL_Rect target{place.x, place.y, place.width, place.height};
-        SDL_SetRenderDrawColor(renderer, borderGrey, borderGrey, borderGrey, 0xFF);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &target);
-        SDL_RenderPresent(renderer);
+        sdl.setRenderDrawColor(renderer, borderGrey, borderGrey, borderGrey, 0xFF);
+        sdl.renderClear(renderer);
+        sdl.renderCopy(renderer, texture, nullptr, &target);
+        sdl.renderPresent(renderer);
         shown = picture;
         redrawAsked = false;
     }
@@ -224,7 +329,7 @@ struct SdlWindowPresenter final : Presenter {
         if (!keys.empty())
             return nextKey();
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, millisecondsToNextFrame(pacer, FrameClock::now())))
+        if (sdl.waitEventTimeout(&event, millisecondsToNextFrame(pacer, FrameClock::now())))
             handle(event);
         drainEvents();
         return keys.empty() ? std::string() : nextKey();
@@ -233,18 +338,18 @@ struct SdlWindowPresenter final : Presenter {
     void restore() override
     {
         if (texture)
-            SDL_DestroyTexture(texture);
+            sdl.destroyTexture(texture);
         if (renderer)
-            SDL_DestroyRenderer(renderer);
+            sdl.destroyRenderer(renderer);
         if (window)
-            SDL_DestroyWindow(window);
+            sdl.destroyWindow(window);
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
         if (videoOpen) {
-            SDL_StopTextInput();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_Quit();
+            sdl.stopTextInput();
+            sdl.quitSubSystem(SDL_INIT_VIDEO);
+            sdl.quit();
             videoOpen = false;
         }
     }
@@ -254,22 +359,31 @@ struct SdlWindowPresenter final : Presenter {
 
 bool windowSupportBuiltIn() { return true; }
 
+const std::string& windowLibraryFault()
+{
+    static const std::string fault = loadSdl();
+    return fault;
+}
+
 bool windowServerAnswers()
 {
     const char* named = std::getenv("SDL_VIDEODRIVER");
     const bool driverNamed = named && *named;
     if (!driverNamed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return false;
-    if (!openVideo())
+    if (!windowLibraryFault().empty() || !openVideo())
         return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl.getCurrentVideoDriver();
     const bool answers = driver && (driverNamed || !isNoDisplayDriver(driver));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.quitSubSystem(SDL_INIT_VIDEO);
     return answers;
 }
 
 std::unique_ptr<Presenter> makeWindowPresenter(const std::string& title)
 {
+    if (!windowLibraryFault().empty())
+        stopRunWithStatus("Não foi possível abrir a janela: " + windowLibraryFault(),
+                          static_cast<int>(ExitStatus::Usage));
     return std::make_unique<SdlWindowPresenter>(title);
 }
 

@@ -14,23 +14,12 @@ namespace {
 
 using testing::ProgramRun;
 using testing::readFileBytes;
+using testing::crlf;
 using testing::TempDir;
 using testing::writeFileBytes;
 
 const char* const storeName = "TALVOREN.$$1";
 
-// Turns "\n" into the CR LF line ends of the data-file format.
-std::string crlf(const std::string& lines)
-{
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out += c;
-    }
-    return out;
-}
 
 struct Scratch {
     TempDir dir;

@@ -24,30 +24,14 @@ namespace talvoren {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::crlfLines;
+using testing::stopOf;
 using testing::TempDir;
 using testing::readFileBytes;
 using testing::testDataPath;
 using testing::writeFileBytes;
 
-RunStop stopOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RunStop& stop) {
-        return stop;
-    }
-    ADD_FAILURE() << "the call did not stop the run";
-    return RunStop{};
-}
 
-// Data lines as the format wants them: each ended by CR LF.
-std::string crlf(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 // ---- the line of every record kind ----
 
@@ -60,38 +44,38 @@ struct LineCase {
 TEST(RewrittenText, EveryRecordKind)
 {
     const std::vector<LineCase> cases = {
-        {"collection as written", crlf({"\"COL\" \"Coleta A\" 12 \"Grupo B\""}),
-         crlf({"\"COL\" \"Coleta A\" 12 \"Grupo B\""})},
-        {"collection unquoted", crlf({"col,Coleta A,012.0,  Grupo B  "}), crlf({"\"COL\" \"Coleta A\" 12 \"Grupo B\""})},
-        {"site", crlf({"SIT,1203,12,5,1987,-23,30,15,-47,10,5,12.5,3.4"}),
-         crlf({"\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4"})},
-        {"site degrees texts as read", crlf({"\"Sitio\" 1203.5 05 5 1987   -0.0,30 0   +47.50,10,5,12.25,12.75"}),
-         crlf({"\"SIT\" 1203.5 5,5,1987 -0.0,30,0 +47.50,10,5 12.2,12.8"})},
-        {"block", crlf({"BLO,B1,12,30,5,45,123.5,-12.3,7"}), crlf({"\"BLO\" \"B1\" 12 30,05 45 123.5,-12.3 7 "})},
-        {"block family tags", crlf({"bpb,x,1,2,3,4,5,6,7", "Cil,y,1,2,7.5,4,0.25,0.75,7", "BPC,\"z\",1,2,100,4,-12.36,12.34,8"}),
-         crlf({"\"BPB\" \"x\" 1 2,03 4 5,6 7 ", "\"CIL\" \"y\" 1 2,.5 4 .2,.8 7 ",
+        {"collection as written", crlfLines({"\"COL\" \"Coleta A\" 12 \"Grupo B\""}),
+         crlfLines({"\"COL\" \"Coleta A\" 12 \"Grupo B\""})},
+        {"collection unquoted", crlfLines({"col,Coleta A,012.0,  Grupo B  "}), crlfLines({"\"COL\" \"Coleta A\" 12 \"Grupo B\""})},
+        {"site", crlfLines({"SIT,1203,12,5,1987,-23,30,15,-47,10,5,12.5,3.4"}),
+         crlfLines({"\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4"})},
+        {"site degrees texts as read", crlfLines({"\"Sitio\" 1203.5 05 5 1987   -0.0,30 0   +47.50,10,5,12.25,12.75"}),
+         crlfLines({"\"SIT\" 1203.5 5,5,1987 -0.0,30,0 +47.50,10,5 12.2,12.8"})},
+        {"block", crlfLines({"BLO,B1,12,30,5,45,123.5,-12.3,7"}), crlfLines({"\"BLO\" \"B1\" 12 30,05 45 123.5,-12.3 7 "})},
+        {"block family tags", crlfLines({"bpb,x,1,2,3,4,5,6,7", "Cil,y,1,2,7.5,4,0.25,0.75,7", "BPC,\"z\",1,2,100,4,-12.36,12.34,8"}),
+         crlfLines({"\"BPB\" \"x\" 1 2,03 4 5,6 7 ", "\"CIL\" \"y\" 1 2,.5 4 .2,.8 7 ",
                "\"BPC\" \"z\" 1 2,00 4 -12.4,12.3 8 "})},
-        {"sample", crlf({"AMO,1203A,12.5,3.2,X,Y,4.5,6.7,Z,8.9,1.2"}),
-         crlf({"\"AMO\" \"1203A\" 12.5 3.2 \"X\" \"Y\",4.5,6.7 \"Z\",8.9,1.2"})},
-        {"site mean kept as it stands", crlf({"MED,123.4,-45.6,3.2,\"01,02,05\""}),
-         crlf({"\"MED\" 123.4,-45.6,3.2,\"01,02,05\""})},
-        {"earlier mean-pole line", crlf({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""}),
-         crlf({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""})},
-        {"other tag", crlf({"REM, campanha 1987"}), crlf({"\"REM\"  campanha 1987"})},
-        {"other tag cut to three letters", crlf({"Comentario, x"}), crlf({"\"COM\"  x"})},
+        {"sample", crlfLines({"AMO,1203A,12.5,3.2,X,Y,4.5,6.7,Z,8.9,1.2"}),
+         crlfLines({"\"AMO\" \"1203A\" 12.5 3.2 \"X\" \"Y\",4.5,6.7 \"Z\",8.9,1.2"})},
+        {"site mean kept as it stands", crlfLines({"MED,123.4,-45.6,3.2,\"01,02,05\""}),
+         crlfLines({"\"MED\" 123.4,-45.6,3.2,\"01,02,05\""})},
+        {"earlier mean-pole line", crlfLines({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""}),
+         crlfLines({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""})},
+        {"other tag", crlfLines({"REM, campanha 1987"}), crlfLines({"\"REM\"  campanha 1987"})},
+        {"other tag cut to three letters", crlfLines({"Comentario, x"}), crlfLines({"\"COM\"  x"})},
         // A lone comma ends an empty first field, and its line end then
         // gives a second one.
-        {"empty first fields", crlf({"", ",", "\"\"", "   "}), crlf({"", "", "", "", ""})},
-        {"numbers in their shortest form", crlf({"COL,a,+05,b", "COL,a,123.45678,b", "COL,a,30.0,b", "COL,a,1E9,b"}),
-         crlf({"\"COL\" \"a\" 5 \"b\"", "\"COL\" \"a\" 123.4568 \"b\"", "\"COL\" \"a\" 30 \"b\"",
+        {"empty first fields", crlfLines({"", ",", "\"\"", "   "}), crlfLines({"", "", "", "", ""})},
+        {"numbers in their shortest form", crlfLines({"COL,a,+05,b", "COL,a,123.45678,b", "COL,a,30.0,b", "COL,a,1E9,b"}),
+         crlfLines({"\"COL\" \"a\" 5 \"b\"", "\"COL\" \"a\" 123.4568 \"b\"", "\"COL\" \"a\" 30 \"b\"",
                "\"COL\" \"a\" 1E+09 \"b\""})},
-        {"record over several lines", crlf({"SIT,1203,12,5,1987", "-23,30,15,-47,10,5", "12.5", "3.4", "COL,a", "7,b"}),
-         crlf({"\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4", "\"COL\" \"a\" 7 \"b\""})},
-        {"known tag alone on its line", crlf({"AMO", "1203A,12.5,3.2,X,Y,4.5,6.7,Z,8.9,1.2"}),
-         crlf({"\"AMO\" \"1203A\" 12.5 3.2 \"X\" \"Y\",4.5,6.7 \"Z\",8.9,1.2"})},
-        {"other tag alone: the next line is its rest", crlf({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "COL,a,1,b"}),
-         crlf({"\"NOT\" SIT,1,1,1,1,1,0,0,1,0,0,0,0", "\"COL\" \"a\" 1 \"b\""})},
-        {"last line without line end", "REM, no end", crlf({"\"REM\"  no end"})},
+        {"record over several lines", crlfLines({"SIT,1203,12,5,1987", "-23,30,15,-47,10,5", "12.5", "3.4", "COL,a", "7,b"}),
+         crlfLines({"\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4", "\"COL\" \"a\" 7 \"b\""})},
+        {"known tag alone on its line", crlfLines({"AMO", "1203A,12.5,3.2,X,Y,4.5,6.7,Z,8.9,1.2"}),
+         crlfLines({"\"AMO\" \"1203A\" 12.5 3.2 \"X\" \"Y\",4.5,6.7 \"Z\",8.9,1.2"})},
+        {"other tag alone: the next line is its rest", crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "COL,a,1,b"}),
+         crlfLines({"\"NOT\" SIT,1,1,1,1,1,0,0,1,0,0,0,0", "\"COL\" \"a\" 1 \"b\""})},
+        {"last line without line end", "REM, no end", crlfLines({"\"REM\"  no end"})},
     };
     for (const LineCase& c : cases) {
         try {
@@ -112,7 +96,7 @@ TEST(RewrittenText, MeanPoleLinesFollowTheirSites)
                               " 9999    1.0   2.0   3.0   4.0   5.0   6.0  \"01,02\"\r\n" + // no such site
                               " 1203    7.0  -8.0   9.0  10.0 -11.0  12.0  \"03,04\"\r\n" + // same key, later
                               " 1204   20.0  30.0   4.0  21.0  31.0   5.0  \"06,,07\"\r\n";
-    const std::string data = crlf({
+    const std::string data = crlfLines({
         "COL,Coleta A,12,Grupo B",
         "SIT,1203,12,5,1987,-23,30,15,-47,10,5,12.5,3.4",
         "MED,10,-20,3,\"01,02\"", // an earlier site mean: after the inserted lines
@@ -120,7 +104,7 @@ TEST(RewrittenText, MeanPoleLinesFollowTheirSites)
         "SIT,1205,12,5,1987,-23,30,15,-47,10,5,0,0",
         "SIT,1203,13,5,1987,-23,30,15,-47,10,5,0,0", // the key again
     });
-    const std::string expected = crlf({
+    const std::string expected = crlfLines({
         "\"COL\" \"Coleta A\" 12 \"Grupo B\"",
         "\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4",
         "\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\"",
@@ -142,9 +126,9 @@ TEST(RewrittenText, KeysAreComparedAsSingleValues)
     const std::string store = " 12.5  1.0 2.0 3.0 4.0 5.0 6.0  \"01,02\"\r\n"
                               " 1.234568E+07  1.0 2.0 3.0 4.0 5.0 6.0  \"01,02\"\r\n"
                               " 0  1.0 2.0 3.0 4.0 5.0 6.0  \"01,02\"\r\n";
-    const std::string data = crlf({"SIT,12.50,1,1,1,1,0,0,1,0,0,0,0", "SIT,12345678,1,1,1,1,0,0,1,0,0,0,0",
+    const std::string data = crlfLines({"SIT,12.50,1,1,1,1,0,0,1,0,0,0,0", "SIT,12345678,1,1,1,1,0,0,1,0,0,0,0",
                                    "SIT,-0,1,1,1,1,0,0,1,0,0,0,0"});
-    const std::string expected = crlf({
+    const std::string expected = crlfLines({
         "\"SIT\" 12.5 1,1,1 1,0,0 1,0,0 0,0",
         "\"MED\" 1,2 3 4,5 6 \"01,02\"",
         "\"SIT\" 1.234568E+07 1,1,1 1,0,0 1,0,0 0,0",
@@ -258,9 +242,9 @@ std::vector<std::string> tagsOf(const std::vector<ReadRecord>& records)
 
 TEST(RewriteReadAgain, NegativeBlockValuesStaySeparateItems)
 {
-    const std::string data = crlf({"BLO,B1,12,30,5,-45,123.5,-12.3,-7", "SIT,1204,1,1,1,-10,0,0,20,0,0,0,0"});
+    const std::string data = crlfLines({"BLO,B1,12,30,5,-45,123.5,-12.3,-7", "SIT,1204,1,1,1,-10,0,0,20,0,0,0,0"});
     const std::string text = rewrittenText(data, "");
-    EXPECT_EQ(text, crlf({"\"BLO\" \"B1\" 12 30,05 -45 123.5,-12.3 -7 ", "\"SIT\" 1204 1,1,1 -10,0,0 20,0,0 0,0"}));
+    EXPECT_EQ(text, crlfLines({"\"BLO\" \"B1\" 12 30,05 -45 123.5,-12.3 -7 ", "\"SIT\" 1204 1,1,1 -10,0,0 20,0,0 0,0"}));
 
     std::vector<ReadRecord> again = readLikeFirstPass(text);
     ASSERT_EQ(tagsOf(again), (std::vector<std::string>{"BLO", "SIT"}));
@@ -272,11 +256,11 @@ TEST(RewriteReadAgain, MeanPoleLineWithFewNamesDoesNotHideTheNextLine)
 {
     for (const std::string& list : {std::string("01"), std::string("")}) {
         const std::string store = " 1203  123.4 -45.6   3.2 120.1 -44.9   3.5  \"" + list + "\"\r\n";
-        const std::string data = crlf({"SIT,1203,1,1,1,-10,0,0,20,0,0,0,0", "SIT,1204,1,1,1,-30,0,0,40,0,0,0,0",
+        const std::string data = crlfLines({"SIT,1203,1,1,1,-10,0,0,20,0,0,0,0", "SIT,1204,1,1,1,-30,0,0,40,0,0,0,0",
                                        "MED,10,20,3,\"05,06\"", "SIT,1203,2,1,1,-10,0,0,20,0,0,0,0"});
         const std::string text = rewrittenText(data, store);
         const std::string inserted = "\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"" + list + "\",";
-        EXPECT_EQ(text, crlf({"\"SIT\" 1203 1,1,1 -10,0,0 20,0,0 0,0", inserted, "\"SIT\" 1204 1,1,1 -30,0,0 40,0,0 0,0",
+        EXPECT_EQ(text, crlfLines({"\"SIT\" 1203 1,1,1 -10,0,0 20,0,0 0,0", inserted, "\"SIT\" 1204 1,1,1 -30,0,0 40,0,0 0,0",
                               "\"MED\" 10,20,3,\"05,06\"", "\"SIT\" 1203 2,1,1 -10,0,0 20,0,0 0,0", inserted}))
             << list;
 
@@ -294,10 +278,10 @@ TEST(RewriteReadAgain, MeanPoleLineWithFewNamesDoesNotHideTheNextLine)
 
 TEST(RewriteReadAgain, OtherTagWithBlankRestDoesNotHideTheNextLine)
 {
-    const std::string data = crlf({"REM,", "SIT,1203,1,1,1,-10,0,0,20,0,0,0,0", "XYZ,   ",
+    const std::string data = crlfLines({"REM,", "SIT,1203,1,1,1,-10,0,0,20,0,0,0,0", "XYZ,   ",
                                    "SIT,1204,1,1,1,-30,0,0,40,0,0,0,0", "REM, a remark"});
     const std::string text = rewrittenText(data, "");
-    EXPECT_EQ(text, crlf({"\"REM\",", "\"SIT\" 1203 1,1,1 -10,0,0 20,0,0 0,0", "\"XYZ\",   ",
+    EXPECT_EQ(text, crlfLines({"\"REM\",", "\"SIT\" 1203 1,1,1 -10,0,0 20,0,0 0,0", "\"XYZ\",   ",
                           "\"SIT\" 1204 1,1,1 -30,0,0 40,0,0 0,0", "\"REM\"  a remark"}));
 
     std::vector<ReadRecord> again = readLikeFirstPass(text);
@@ -370,9 +354,9 @@ TEST(RewriteDataFile, StopLeavesDataFileOldAndTemporaryFilesKept)
     };
     const std::string good = readFileBytes(testDataPath("datafile/data/two_sites.dat"));
     const std::vector<Case> cases = {
-        {"value beyond sixteen bits of tenths", crlf({"REM", "", "SIT,1203,1,1,1,1,0,0,1,0,0,3276.8,0"}), [] {},
+        {"value beyond sixteen bits of tenths", crlfLines({"REM", "", "SIT,1203,1,1,1,1,0,0,1,0,0,3276.8,0"}), [] {},
          "Overflow", 3},
-        {"record cut short at the end", crlf({"COL,a,1,b", "SIT,1203,1,1"}), [] {}, "Input past end of file", 0},
+        {"record cut short at the end", crlfLines({"COL,a,1,b", "SIT,1203,1,1"}), [] {}, "Input past end of file", 0},
         {"backup that cannot be made", good,
          [] {
              fs::create_directory("data.dat.bak");

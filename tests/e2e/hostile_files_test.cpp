@@ -15,19 +15,9 @@ namespace {
 using namespace std::string_literals;
 
 using testing::readFileBytes;
+using testing::crlf;
 using testing::TempDir;
 
-std::string crlf(const std::string& lines)
-{
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out += c;
-    }
-    return out;
-}
 
 std::string binaryBytes(std::size_t count, unsigned seed)
 {

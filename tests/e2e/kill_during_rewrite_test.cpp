@@ -23,10 +23,10 @@ using testing::writeFileBytes;
 
 const char* const storeLine = " 1500  123.4 -45.6   3.2 120.1 -44.9   3.5  \"01,02\"\r\n";
 
-std::string largeDataFile()
+std::string largeDataFile(int sites)
 {
     std::string text;
-    for (int site = 1000; site < 21000; ++site) {
+    for (int site = 1000; site < 1000 + sites; ++site) {
         text += "\"SIT\" " + std::to_string(site) + " 12,5,1987 -23,30,15 -47,10,5 12.5,3.4\r\n";
         text += "\"BLO\" \"B1\" 12 30 5 45 123.45 -12.34 7\r\n";
         text += "\"MED\" 10 -20 3.5 \"A,B\"\r\n";
@@ -38,6 +38,9 @@ pid_t startFinish(const std::filesystem::path& dir)
 {
     pid_t child = ::fork();
     if (child == 0) {
+        // A background job may have been started with SIGINT ignored, which
+        // the program would keep; a user's terminal delivers it.
+        ::signal(SIGINT, SIG_DFL);
         if (::chdir(dir.c_str()) != 0)
             ::_exit(125);
         ::execl(TALVOREN_BINARY, TALVOREN_BINARY, "--keys=keys.txt", "dados.dat", static_cast<char*>(nullptr));
@@ -55,7 +58,7 @@ void prepare(const TempDir& dir, const std::string& data)
 
 TEST(KillDuringRewrite, TheDataFileIsWhollyOldOrWhollyNewAndNoResultIsLost)
 {
-    const std::string old = largeDataFile();
+    const std::string old = largeDataFile(20000);
 
     TempDir reference;
     prepare(reference, old);
@@ -90,6 +93,30 @@ TEST(KillDuringRewrite, TheDataFileIsWhollyOldOrWhollyNewAndNoResultIsLost)
     // The moments spread over the whole run, so both outcomes occur.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+TEST(KillDuringRewrite, InterruptionsEndTheRunWithTheirStatusAndKeepTheResults)
+{
+    // Large enough that the finish is still running when the signal comes.
+    const std::string old = largeDataFile(300000);
+    int interrupted = 0;
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        prepare(dir, old);
+        pid_t child = startFinish(dir.path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ::kill(child, signalNumber);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            continue; // the finish was quicker than the signal
+        ++interrupted;
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << signalNumber;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        EXPECT_EQ(readFileBytes(dir / "dados.dat"), old) << "signal " << signalNumber;
+        EXPECT_EQ(readFileBytes(dir / "TALVOREN.$$1"), storeLine) << "signal " << signalNumber;
+    }
+    EXPECT_GT(interrupted, 0) << "no run was still going when its signal came";
 }
 
 } // namespace

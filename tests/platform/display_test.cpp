@@ -10,23 +10,15 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "test_support.h"
 #include "platform/text_font.h"
 
 namespace talvoren {
 namespace {
 
-using Pixel = std::pair<int, int>;
-using PixelSet = std::set<Pixel>;
-
-PixelSet litPixels(const Display& display)
-{
-    PixelSet lit;
-    for (int y = 0; y < screenHeightPx; ++y)
-        for (int x = 0; x < screenWidthPx; ++x)
-            if (pixelAt(display, x, y))
-                lit.insert({x, y});
-    return lit;
-}
+using testing::litPixels;
+using testing::Pixel;
+using testing::PixelSet;
 
 PixelSet shifted(const std::vector<Pixel>& offsets, int x, int y)
 {

@@ -21,21 +21,11 @@ namespace talvoren {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::stopOf;
 using testing::TempDir;
 using testing::readFileBytes;
 using testing::writeFileBytes;
 
-// The stop a call ends with; fails the test when it returns normally.
-RunStop stopOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RunStop& stop) {
-        return stop;
-    }
-    ADD_FAILURE() << "the call did not stop the run";
-    return RunStop{};
-}
 
 std::vector<std::string> namesIn(const fs::path& dir)
 {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/interruption.h"
@@ -12,6 +14,12 @@
 namespace talvoren {
 namespace {
 
+DisplaySurroundings machine(bool windowSupport, bool windowServer, bool inputTerminal, bool outputTerminal,
+                            std::string windowLibraryFault = {})
+{
+    return {windowSupport, windowServer, inputTerminal, outputTerminal, std::move(windowLibraryFault)};
+}
+
 TEST(PresenterChoice, EveryChoiceOnEveryMachine)
 {
     struct Case {
@@ -19,12 +27,13 @@ TEST(PresenterChoice, EveryChoiceOnEveryMachine)
         DisplaySurroundings surroundings; // support, server, stdin tty, stdout tty
         PresenterKind expected;
     };
-    const DisplaySurroundings desktop{true, true, true, true};
-    const DisplaySurroundings desktopPiped{true, true, false, false};
-    const DisplaySurroundings ssh{true, false, true, true};
-    const DisplaySurroundings noSdlSsh{false, false, true, true};
-    const DisplaySurroundings script{true, false, false, true};
-    const DisplaySurroundings outputPiped{true, false, true, false};
+    const DisplaySurroundings desktop = machine(true, true, true, true);
+    const DisplaySurroundings desktopPiped = machine(true, true, false, false);
+    const DisplaySurroundings ssh = machine(true, false, true, true);
+    const DisplaySurroundings noSdlSsh = machine(false, false, true, true);
+    const DisplaySurroundings script = machine(true, false, false, true);
+    const DisplaySurroundings outputPiped = machine(true, false, true, false);
+    const DisplaySurroundings noLibrarySsh = machine(true, false, true, true, "libSDL2-2.0.so.0: cannot open");
     const std::vector<Case> cases{
         {DisplayChoice::Auto, desktop, PresenterKind::Window},
         {DisplayChoice::Auto, desktopPiped, PresenterKind::Window},
@@ -35,6 +44,8 @@ TEST(PresenterChoice, EveryChoiceOnEveryMachine)
         {DisplayChoice::Window, desktop, PresenterKind::Window},
         {DisplayChoice::Window, ssh, PresenterKind::Refused},
         {DisplayChoice::Window, noSdlSsh, PresenterKind::Refused},
+        {DisplayChoice::Auto, noLibrarySsh, PresenterKind::Terminal},
+        {DisplayChoice::Window, noLibrarySsh, PresenterKind::Refused},
         {DisplayChoice::Terminal, desktop, PresenterKind::Terminal},
         {DisplayChoice::Terminal, desktopPiped, PresenterKind::Refused},
         {DisplayChoice::Terminal, script, PresenterKind::Refused},
@@ -50,11 +61,20 @@ TEST(PresenterChoice, EveryChoiceOnEveryMachine)
 
 TEST(PresenterChoice, NoScreenAtAllNamesTheWaysToRunWithoutOne)
 {
-    const PresenterDecision decision = decidePresenter(DisplayChoice::Auto, {true, false, false, false});
+    const PresenterDecision decision = decidePresenter(DisplayChoice::Auto, machine(true, false, false, false));
     ASSERT_EQ(decision.kind, PresenterKind::Refused);
     EXPECT_NE(decision.refusal.find("--keys"), std::string::npos);
     EXPECT_NE(decision.refusal.find("--display=headless"), std::string::npos);
     EXPECT_EQ(decision.refusal.find('\n'), std::string::npos);
+}
+
+TEST(PresenterChoice, AWindowLibraryThatCannotBeLoadedIsNamedInTheRefusal)
+{
+    const std::string fault = "libSDL2-2.0.so.0: cannot open shared object file: No such file or directory";
+    const PresenterDecision decision = decidePresenter(DisplayChoice::Window, machine(true, false, true, true, fault));
+    ASSERT_EQ(decision.kind, PresenterKind::Refused);
+    EXPECT_NE(decision.refusal.find(fault), std::string::npos) << decision.refusal;
+    EXPECT_NE(decision.refusal.find("--display=terminal"), std::string::npos) << decision.refusal;
 }
 
 TEST(Interruption, OneLinePerSignal)

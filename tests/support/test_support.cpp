@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+
 #include <sys/wait.h>
 
 #include <atomic>
@@ -73,6 +77,47 @@ ProgramRun runProgram(const std::filesystem::path& dir, const std::string& argum
     run.standardOutput = readFileBytes(outFile);
     run.standardError = readFileBytes(errFile);
     return run;
+}
+
+std::string crlf(const std::string& linesWithLineFeeds)
+{
+    std::string out;
+    for (char c : linesWithLineFeeds) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string crlfLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+RunStop stopOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RunStop& stop) {
+        return stop;
+    }
+    ADD_FAILURE() << "the call did not stop the run";
+    return RunStop{};
+}
+
+PixelSet litPixels(const Display& display)
+{
+    PixelSet lit;
+    for (int y = 0; y < screenHeightPx; ++y)
+        for (int x = 0; x < screenWidthPx; ++x)
+            if (pixelAt(display, x, y))
+                lit.insert({x, y});
+    return lit;
 }
 
 std::string testDataPath(const std::string& relative) { return std::string(TALVOREN_TEST_DATA) + "/" + relative; }

@@ -2,7 +2,17 @@
 // Helpers shared by the test programs.
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/run_stop.h"
+
+namespace talvoren {
+struct Display;
+}
 
 namespace talvoren::testing {
 
@@ -30,6 +40,19 @@ struct ProgramRun {
 };
 ProgramRun runProgram(const std::filesystem::path& dir, const std::string& arguments,
                       const std::string& stdinFile = "/dev/null");
+
+// Text with "\n" line ends turned into the CR LF of the data-file format.
+std::string crlf(const std::string& linesWithLineFeeds);
+// The lines, each ended by CR LF.
+std::string crlfLines(const std::vector<std::string>& lines);
+
+// The stop a call ends with; fails the test when the call returns normally.
+RunStop stopOf(const std::function<void()>& call);
+
+using Pixel = std::pair<int, int>;
+using PixelSet = std::set<Pixel>;
+// Every lit pixel of the screen, as (x, y).
+PixelSet litPixels(const Display& display);
 
 std::string testDataPath(const std::string& relative);
 std::string examplesPath(const std::string& relative);
