@@ -79,7 +79,8 @@ int runMain(const std::vector<std::string>& arguments)
     }
 
     if (!parsed.options.exportFile.empty() || !parsed.options.plotsDirectory.empty())
-        return runExports(parsed.options);
+        return runExports({parsed.options.commandTail, parsed.options.exportFile, parsed.options.exportFormat,
+                           parsed.options.plotsDirectory});
 
     auto run = std::make_unique<Run>();
     run->options = parsed.options;

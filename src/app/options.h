@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace talvoren {
+#include "platform/presenter_choice.h"
 
-enum class DisplayChoice { Auto, Window, Terminal, Headless };
+namespace talvoren {
 
 struct RunOptions {
     DisplayChoice display = DisplayChoice::Auto;

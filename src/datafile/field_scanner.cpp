@@ -136,15 +136,31 @@ int takeRun(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool&
     stopRun("Input past end of file", scanner.fileName, scanner.line);
 }
 
-// Blanks before an item; the end of the data there stops the run.
-void startItem(FieldScanner& scanner)
+// Takes the blanks at the read position and returns the byte after them,
+// untaken, or endOfDataByte. Blanks within the buffer are moved over at once.
+inline int takeBlanks(FieldScanner& scanner)
 {
-    int c = peekByte(scanner);
+    std::size_t pos = scanner.bufferPos;
+    if (pos < scanner.bufferEnd && scanner.buffer[pos] == ' ') {
+        const char* data = scanner.buffer.data();
+        do
+            ++pos;
+        while (pos < scanner.bufferEnd && data[pos] == ' ');
+        scanner.bufferPos = pos;
+        scanner.previousWasCr = false;
+    }
+    int c = peekByte(scanner); // refills the buffer when it ran out
     while (c == ' ') {
         takeByte(scanner);
         c = peekByte(scanner);
     }
-    if (c == endOfDataByte)
+    return c;
+}
+
+// Blanks before an item; the end of the data there stops the run.
+inline void startItem(FieldScanner& scanner)
+{
+    if (takeBlanks(scanner) == endOfDataByte)
         stopPastEnd(scanner);
 }
 
@@ -160,11 +176,7 @@ void takeLineFeedAfterCr(FieldScanner& scanner)
 // item and stays unread.
 void takeTail(FieldScanner& scanner)
 {
-    int c = peekByte(scanner);
-    while (c == ' ') {
-        takeByte(scanner);
-        c = peekByte(scanner);
-    }
+    const int c = takeBlanks(scanner);
     if (c == ',') {
         takeByte(scanner);
     } else if (c == '\r') {
@@ -173,47 +185,51 @@ void takeTail(FieldScanner& scanner)
     }
 }
 
-std::string readQuotedText(FieldScanner& scanner)
+// A text item whose closing quote is not in the buffer, or which holds a
+// line end or NUL: collected into out (when given) across buffer refills.
+void readQuotedText(FieldScanner& scanner, std::string* out)
 {
     takeByte(scanner); // the opening quote
-    std::string text;
     bool moved = false;
     for (;;) {
-        const int c = takeRun(scanner, quotedStops, &text, moved);
+        const int c = takeRun(scanner, quotedStops, out, moved);
         if (c == endOfDataByte)
-            return text; // an unclosed quote runs to the end of the data
+            return; // an unclosed quote runs to the end of the data
         takeByte(scanner);
         if (c == '"') {
             takeTail(scanner);
-            return text;
+            return;
         }
-        if (c != '\0')
-            text += static_cast<char>(c);
+        if (c != '\0' && out != nullptr)
+            *out += static_cast<char>(c);
     }
 }
 
 // The value of an unquoted text from what was collected.
-std::string unquotedValue(const std::string& collected)
+std::string_view unquotedValue(std::string_view collected)
 {
     const std::size_t first = collected.find_first_not_of(" \t");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     if (collected[first] == '"') {
         const std::size_t close = collected.find('"', first + 1);
-        const std::size_t stop = close == std::string::npos ? collected.size() : close;
+        const std::size_t stop = close == std::string_view::npos ? collected.size() : close;
         return collected.substr(first + 1, stop - first - 1);
     }
     const std::size_t last = collected.find_last_not_of(' ');
     return collected.substr(first, last - first + 1);
 }
 
-std::string readUnquotedText(FieldScanner& scanner)
+// An unquoted text item that does not end within the buffer, or which holds
+// a LF or NUL; its value into out when given.
+void readUnquotedText(FieldScanner& scanner, std::string* out)
 {
     std::string collected;
+    std::string* collect = out != nullptr ? &collected : nullptr;
     bool afterLineFeed = false;
     bool moved = false;
     for (;;) {
-        const int c = takeRun(scanner, unquotedStops, &collected, moved);
+        const int c = takeRun(scanner, unquotedStops, collect, moved);
         if (moved)
             afterLineFeed = false;
         if (c == endOfDataByte)
@@ -231,7 +247,60 @@ std::string readUnquotedText(FieldScanner& scanner)
         }
         afterLineFeed = c == '\n'; // a LF is dropped; a NUL is dropped too
     }
-    return unquotedValue(collected);
+    if (out != nullptr)
+        out->assign(unquotedValue(collected));
+}
+
+// The first bytes from p up to end that are not in stops; returns the
+// position of the first one that is, or end.
+inline const char* endOfRun(const char* p, const char* end, const ByteSet& stops)
+{
+    while (p < end && !stops.member[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+// A text item, its value (the first limit characters of it) into out, or
+// nowhere when out is null. Most items stand whole in the buffer with no line
+// end or NUL inside: their value is taken where it stands, before the
+// terminator is taken (taking it may refill the buffer). The others are
+// collected across refills.
+void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
+{
+    startItem(scanner);
+    const char* data = scanner.buffer.data();
+    const char* itemStart = data + scanner.bufferPos;
+    const char* bufferEnd = data + scanner.bufferEnd;
+
+    if (*itemStart == '"') {
+        const char* close = endOfRun(itemStart + 1, bufferEnd, quotedStops);
+        if (close < bufferEnd && *close == '"') {
+            if (out != nullptr)
+                out->assign(std::string_view(itemStart + 1, static_cast<std::size_t>(close - itemStart - 1)).substr(0, limit));
+            scanner.bufferPos = static_cast<std::size_t>(close + 1 - data);
+            scanner.previousWasCr = false;
+            takeTail(scanner);
+            return;
+        }
+        readQuotedText(scanner, out);
+    } else {
+        const char* stop = endOfRun(itemStart, bufferEnd, unquotedStops);
+        if (stop < bufferEnd && (*stop == ',' || *stop == '\r')) {
+            const char terminator = *stop;
+            if (out != nullptr)
+                out->assign(unquotedValue(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart))).substr(0, limit));
+            if (stop > itemStart)
+                scanner.previousWasCr = false;
+            scanner.bufferPos = static_cast<std::size_t>(stop - data);
+            takeByte(scanner);
+            if (terminator == '\r')
+                takeLineFeedAfterCr(scanner);
+            return;
+        }
+        readUnquotedText(scanner, out);
+    }
+    if (out != nullptr && out->size() > limit)
+        out->resize(limit);
 }
 
 // skipLine and readRestOfLine: up to and including the first CR that does
@@ -310,31 +379,41 @@ bool atEnd(FieldScanner& scanner) { return peekByte(scanner) == endOfDataByte; }
 
 std::string readText(FieldScanner& scanner)
 {
-    startItem(scanner);
-    if (peekByte(scanner) == '"')
-        return readQuotedText(scanner);
-    return readUnquotedText(scanner);
+    std::string text;
+    readTextItem(scanner, &text, std::string::npos);
+    return text;
 }
 
-float readNumber(FieldScanner& scanner)
+std::string readTextStart(FieldScanner& scanner, std::size_t count)
+{
+    std::string text;
+    readTextItem(scanner, &text, count);
+    return text;
+}
+
+void skipText(FieldScanner& scanner) { readTextItem(scanner, nullptr, 0); }
+
+namespace {
+
+// A value that cannot lie beyond the single-precision range: at most 2^53
+// times at most 10^22, below 10^38.
+bool certainlyInRange(const ScannedNumber& number)
+{
+    return number.digits <= (std::uint64_t{1} << 53) && number.powerOfTen >= -22 && number.powerOfTen <= 22;
+}
+
+// A numeric item; its value when keepValue, otherwise 0 (but a value that
+// would stop the run with "Overflow" stops it all the same).
+float readNumberItem(FieldScanner& scanner, bool keepValue)
 {
     startItem(scanner);
     const long itemLine = scanner.line;
     // A value beyond the single range would become an infinity; it is no
     // more a number of the format than one beyond the double range, and
     // stops the run the same way. The stop names the line the item began on.
-    const auto convert = [&](std::string_view text) {
+    const auto named = [&](auto convert) {
         try {
-            return singleFromNumber(numberFromText(text));
-        } catch (RunStop& stop) {
-            stop.fileName = scanner.fileName;
-            stop.line = itemLine;
-            throw;
-        }
-    };
-    const auto convertScanned = [&](const ScannedNumber& number) {
-        try {
-            return singleFromNumber(valueOfScanned(number));
+            return convert();
         } catch (RunStop& stop) {
             stop.fileName = scanner.fileName;
             stop.line = itemLine;
@@ -354,7 +433,9 @@ float readNumber(FieldScanner& scanner)
     const char* stop = scanPlainNumber(itemStart, bufferEnd, scanned);
     if (stop < bufferEnd && (*stop == ' ' || *stop == ',' || *stop == '\r')) {
         const char terminator = *stop;
-        const float value = convertScanned(scanned);
+        float value = 0;
+        if (keepValue || !certainlyInRange(scanned))
+            value = named([&] { return singleFromNumber(valueOfScanned(scanned)); });
         if (stop > itemStart)
             scanner.previousWasCr = false;
         scanner.bufferPos = static_cast<std::size_t>(stop - scanner.buffer.data());
@@ -363,7 +444,7 @@ float readNumber(FieldScanner& scanner)
             takeTail(scanner);
         else if (terminator == '\r')
             takeLineFeedAfterCr(scanner);
-        return value;
+        return keepValue ? value : 0.0f;
     }
 
     std::string text;
@@ -394,8 +475,15 @@ float readNumber(FieldScanner& scanner)
             text += '\n'; // kept for the conversion, which ignores it
         afterLineFeed = c == '\n';
     }
-    return convert(text);
+    const float value = named([&] { return singleFromNumber(numberFromText(text)); });
+    return keepValue ? value : 0.0f;
 }
+
+} // namespace
+
+float readNumber(FieldScanner& scanner) { return readNumberItem(scanner, true); }
+
+void skipNumber(FieldScanner& scanner) { readNumberItem(scanner, false); }
 
 std::string readChars(FieldScanner& scanner, int count)
 {

@@ -193,36 +193,8 @@ ScannedNumber scanDecimal(Cursor& cursor)
     }
     // The type mark after a number ends it like any other character.
     number.digits = digits;
-    number.digitCount = count;
     number.powerOfTen = power;
     return number;
-}
-
-// digits * 10^power rounded once to double. When both the digits and the
-// power of ten are exact doubles, one multiplication or division rounds
-// correctly by itself; otherwise the C library converts the decimal text
-// (digits and exponent only, no decimal point: it reads the same whatever
-// the locale).
-double decimalValue(std::uint64_t digits, long long power)
-{
-    static constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t exactIntegerLimit = std::uint64_t{1} << 53;
-    constexpr long long exactPowerLimit = 22;
-    if (digits <= exactIntegerLimit && power >= -exactPowerLimit && power <= exactPowerLimit) {
-        const double exactDigits = static_cast<double>(digits);
-        if (power >= 0)
-            return exactDigits * exactPowersOfTen[power];
-        return exactDigits / exactPowersOfTen[-power];
-    }
-    if (power > exponentLimit)
-        power = exponentLimit;
-    if (power < -exponentLimit)
-        power = -exponentLimit;
-    char cText[48];
-    std::snprintf(cText, sizeof cText, "%llue%lld", static_cast<unsigned long long>(digits), power);
-    return convertedOrOverflow(cText);
 }
 
 } // namespace
@@ -247,35 +219,30 @@ double numberFromText(std::string_view text)
     return valueOfScanned(scanDecimal(cursor));
 }
 
-const char* scanPlainNumber(const char* begin, const char* end, ScannedNumber& number)
+const char* scanPlainNumberByCharacter(const char* begin, const char* end, ScannedNumber& number)
 {
     PlainCursor cursor{begin, end};
     number = scanDecimal(cursor);
     return cursor.pos;
 }
 
-double valueOfScanned(const ScannedNumber& number)
+namespace numberDetail {
+
+// The decimal text (digits and exponent only, no decimal point: it reads the
+// same whatever the locale) converted by the C library, correctly rounded.
+double inexactDecimalValue(std::uint64_t digits, long long power)
 {
-    if (number.digitCount == 0)
-        return 0.0;
-    const double magnitude = decimalValue(number.digits, number.powerOfTen);
-    if (magnitude == 0.0)
-        return 0.0; // underflow: +0 even under a minus sign
-    return number.negative ? -magnitude : magnitude;
+    if (power > exponentLimit)
+        power = exponentLimit;
+    if (power < -exponentLimit)
+        power = -exponentLimit;
+    char cText[48];
+    std::snprintf(cText, sizeof cText, "%llue%lld", static_cast<unsigned long long>(digits), power);
+    return convertedOrOverflow(cText);
 }
 
-float singleFromNumber(double value)
-{
-    // Halfway between the largest single and the next power of two; from
-    // there on the rounding to single gives an infinity (ties go to the even
-    // power of two).
-    constexpr double singleOverflowBound = 0x1.ffffffp+127;
-    if (std::fabs(value) >= singleOverflowBound)
-        stopRun("Overflow");
-    const float single = static_cast<float>(value);
-    if (single == 0.0f)
-        return 0.0f;
-    return single;
-}
+void stopOnSingleOverflow() { stopRun("Overflow"); }
+
+} // namespace numberDetail
 
 } // namespace talvoren

@@ -1,8 +1,13 @@
 #include "datafile/rewrite.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "datafile/field_scanner.h"
 #include "datafile/record_kind.h"
@@ -20,53 +25,118 @@ namespace {
 constexpr int progressRow = 23;
 constexpr int promptRowsWidth = 160;
 
-// One record's line is built in the writer's buffer and handed on once the
-// buffer is full, so a large file never sits in memory.
-struct LineBuilder {
-    std::string& text;
-    const FieldScanner& data;
-    long recordLine = 0;
+// Room for the quoted tag, the quotes of the texts, the blanks, commas and
+// the line end of any one line, besides its numbers and texts.
+constexpr std::size_t punctuationRoom = 32;
+// A number item after another number may take one blank more (iAfterNumber).
+constexpr std::size_t numberRoom = numberTextRoom + 1;
+// Room a block keeps beyond its hand-on size, so that ordinary lines never
+// find it full.
+constexpr std::size_t blockSpareRoom = 64 * 1024;
 
-    void put(char c) { text += c; }
-    void put(std::string_view s) { text += s; }
-    void quoted(const std::string& s)
+// The rewritten text is built in a block of memory and handed to the writer
+// a block at a time, so a large file never sits in memory. Each line first
+// makes room for the longest text it can have and is then written straight
+// into the block, so no piece of it checks for room or grows a string.
+struct OutputBlock {
+    TextFileWriter& out;
+    std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
+    std::size_t used = 0;
+};
+
+void handOn(OutputBlock& block)
+{
+    writeText(block.out, std::string_view(block.bytes.data(), block.used));
+    block.used = 0;
+}
+
+// The pieces of one line, written at `at` into room made beforehand.
+struct Line {
+    char* at = nullptr;
+
+    void put(char c) { *at++ = c; }
+    void put(std::string_view s)
     {
-        text += '"';
-        text += s;
-        text += '"';
+        std::memcpy(at, s.data(), s.size());
+        at += s.size();
     }
-    void t(float x) { appendTrimmedNumberText(text, x); }
-    void i(float x) { appendNumberItemText(text, x); }
+    void quoted(std::string_view s)
+    {
+        put('"');
+        put(s);
+        put('"');
+    }
+    void t(float x) { at = putTrimmedNumberText(at, x); }
+    void i(float x) { at = putNumberItemText(at, x); }
     // A number item after another number: a minus sign written straight
     // after the digits before it would join the two into one item when the
     // file is read again, so a negative one is set apart by a blank.
     void iAfterNumber(float x)
     {
-        std::size_t start = text.size();
-        appendNumberItemText(text, x);
-        if (text[start] == '-')
-            text.insert(start, 1, ' ');
+        if (x < 0.0f)
+            put(' ');
+        i(x);
     }
-    void tenths(float x)
+    void minutes(float x)
     {
-        std::optional<float> rounded = roundTenth16(x);
-        if (!rounded)
-            stopRun("Overflow", data.fileName, recordLine);
-        t(*rounded);
+        std::array<char, numberTextRoom> text{};
+        const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
+        const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
+        put(std::string_view(end - kept, kept));
     }
-    void endLine() { text += "\r\n"; }
+    void endLine()
+    {
+        put('\r');
+        put('\n');
+    }
 };
 
-void writeCollection(FieldScanner& data, LineBuilder& line)
+// A line with room for textBytes of texts and the given count of numbers. A
+// block without that room is handed on first; a line longer than a whole
+// block is given a block of its own.
+Line startLine(OutputBlock& block, std::size_t textBytes, std::size_t numbers)
+{
+    const std::size_t room = punctuationRoom + textBytes + numbers * numberRoom;
+    if (block.bytes.size() - block.used < room) {
+        handOn(block);
+        if (block.bytes.size() < room)
+            block.bytes.resize(room);
+    }
+    return Line{block.bytes.data() + block.used};
+}
+
+void endLine(OutputBlock& block, Line& line)
+{
+    line.endLine();
+    block.used = static_cast<std::size_t>(line.at - block.bytes.data());
+}
+
+// Where a record began, for the message of a value that cannot be written.
+struct RecordPlace {
+    const FieldScanner& data;
+    long line = 0;
+};
+
+float tenths(float x, const RecordPlace& place)
+{
+    std::optional<float> rounded = roundTenth16(x);
+    if (!rounded)
+        stopRun("Overflow", place.data.fileName, place.line);
+    return *rounded;
+}
+
+void writeCollection(FieldScanner& data, OutputBlock& block, const std::string& tag)
 {
     CollectionItems items = readCollectionItems(data);
+    Line line = startLine(block, tag.size() + items.title1.size() + items.title2.size(), 1);
+    line.quoted(tag);
     line.put(' ');
     line.quoted(items.title1);
     line.put(' ');
     line.t(items.number);
     line.put(' ');
     line.quoted(items.title2);
-    line.endLine();
+    endLine(block, line);
 }
 
 // The inserted mean-pole line of one saved result. Read again, the part of
@@ -74,8 +144,9 @@ void writeCollection(FieldScanner& data, LineBuilder& line)
 // another tag; a list of fewer than two names holds no comma to end that
 // field, which would then swallow the line end and make the next line be
 // passed over with it. A comma after the list ends it there.
-void writeMeanPole(const SavedResult& result, LineBuilder& line)
+void writeMeanPole(const SavedResult& result, OutputBlock& block)
 {
+    Line line = startLine(block, result.markedList.size(), 6);
     line.put("\"MED\" ");
     line.t(result.meanLon);
     line.put(',');
@@ -88,12 +159,17 @@ void writeMeanPole(const SavedResult& result, LineBuilder& line)
     line.quoted(result.markedList);
     if (result.markedList.find(',') == std::string::npos)
         line.put(',');
-    line.endLine();
+    endLine(block, line);
 }
 
-void writeSite(FieldScanner& data, StoreReader& store, LineBuilder& line)
+void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const std::string& tag,
+               const RecordPlace& place)
 {
     SiteItems items = readSiteItems(data);
+    const float further1 = tenths(items.further1, place);
+    const float further2 = tenths(items.further2, place);
+    Line line = startLine(block, tag.size() + items.latDegreesText.size() + items.lonDegreesText.size(), 10);
+    line.quoted(tag);
     line.i(items.siteNumber);
     line.t(items.day);
     line.put(',');
@@ -111,21 +187,25 @@ void writeSite(FieldScanner& data, StoreReader& store, LineBuilder& line)
     line.put(',');
     line.t(items.lonSeconds);
     line.put(' ');
-    line.tenths(items.further1);
+    line.t(further1);
     line.put(',');
-    line.tenths(items.further2);
-    line.endLine();
+    line.t(further2);
+    endLine(block, line);
 
     for (const SavedResult& result : rereadResults(store)) {
         if (result.key == items.siteNumber)
-            writeMeanPole(result, line);
+            writeMeanPole(result, block);
     }
 }
 
-void writeBlock(FieldScanner& data, LineBuilder& line)
+void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
 {
     BlockItems items = readBlockItems(data);
     const auto& v = items.values; // items 2 to 8
+    const float tenths6 = tenths(v[4], place);
+    const float tenths7 = tenths(v[5], place);
+    Line line = startLine(block, tag.size() + items.name.size(), v.size());
+    line.quoted(tag);
     line.put(' ');
     line.quoted(items.name);
     line.put(' ');
@@ -133,18 +213,22 @@ void writeBlock(FieldScanner& data, LineBuilder& line)
     line.put(' ');
     line.t(v[1]);
     line.put(',');
-    line.put(minutesText(v[2]));
+    line.minutes(v[2]);
     line.iAfterNumber(v[3]);
-    line.tenths(v[4]);
+    line.t(tenths6);
     line.put(',');
-    line.tenths(v[5]);
+    line.t(tenths7);
     line.iAfterNumber(v[6]);
-    line.endLine();
+    endLine(block, line);
 }
 
-void writeSample(FieldScanner& data, LineBuilder& line)
+void writeSample(FieldScanner& data, OutputBlock& block, const std::string& tag)
 {
     SampleItems items = readSampleItems(data);
+    const std::size_t textBytes =
+        tag.size() + items.name.size() + items.text4.size() + items.text5.size() + items.text8.size();
+    Line line = startLine(block, textBytes, 7);
+    line.quoted(tag);
     line.put(' ');
     line.quoted(items.name);
     line.i(items.value2);
@@ -163,48 +247,49 @@ void writeSample(FieldScanner& data, LineBuilder& line)
     line.t(items.value9);
     line.put(',');
     line.t(items.value10);
-    line.endLine();
+    endLine(block, line);
 }
 
 // The rest of the line is copied after a blank. A rest that is empty or
 // only blanks gets a comma instead: after a quoted tag followed by nothing
 // but blanks the line end would belong to the tag when the file is read
 // again, and the line after it would be passed over as this record's rest.
-void writeOther(FieldScanner& data, LineBuilder& line)
+void writeOther(FieldScanner& data, OutputBlock& block, const std::string& tag)
 {
     std::string rest = readRestOfLine(data);
     bool blankRest = rest.find_first_not_of(' ') == std::string::npos;
+    Line line = startLine(block, tag.size() + rest.size(), 0);
+    line.quoted(tag);
     line.put(blankRest ? ',' : ' ');
     line.put(rest);
-    line.endLine();
+    endLine(block, line);
 }
 
-void writeRecord(FieldScanner& data, StoreReader& store, LineBuilder& line)
+void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
 {
+    const RecordPlace place{data, data.line};
     RecordStart start = readRecordStart(data);
-    if (start.kind == RecordKind::Empty) {
-        line.endLine();
-        return;
-    }
-    line.quoted(start.tag);
     switch (start.kind) {
+    case RecordKind::Empty: {
+        Line line = startLine(block, 0, 0);
+        endLine(block, line);
+        break;
+    }
     case RecordKind::Collection:
-        writeCollection(data, line);
+        writeCollection(data, block, start.tag);
         break;
     case RecordKind::Site:
-        writeSite(data, store, line);
+        writeSite(data, store, block, start.tag, place);
         break;
     case RecordKind::Block:
-        writeBlock(data, line);
+        writeBlock(data, block, start.tag, place);
         break;
     case RecordKind::Sample:
-        writeSample(data, line);
+        writeSample(data, block, start.tag);
         break;
     case RecordKind::SiteMean: // copied as it stands, like any other tag
     case RecordKind::Other:
-        writeOther(data, line);
-        break;
-    case RecordKind::Empty: // written above
+        writeOther(data, block, start.tag);
         break;
     }
 }
@@ -229,17 +314,21 @@ std::optional<float> roundTenth16(float x)
 
 std::string minutesText(float x)
 {
-    std::string text = trimmedNumberText(x + 100.0f);
-    return text.size() <= 2 ? text : text.substr(text.size() - 2);
+    std::array<char, numberTextRoom> text{};
+    Line line{text.data()};
+    line.minutes(x);
+    return std::string(text.data(), line.at);
 }
 
 void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 {
+    OutputBlock block{out};
     while (!atEnd(data)) {
-        LineBuilder line{out.buffer, data, data.line};
-        writeRecord(data, store, line);
-        flushIfFull(out);
+        writeRecord(data, store, block);
+        if (block.used >= textWriterBufferSize)
+            handOn(block);
     }
+    handOn(block);
 }
 
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)

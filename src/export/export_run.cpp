@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/options.h"
 #include "datafile/field_scanner.h"
 #include "export/output_file.h"
 #include "export/svg_plots.h"
@@ -20,55 +19,55 @@ bool endsWith(const std::string& text, const std::string& ending)
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-TableFormat tableFormatFor(const RunOptions& options)
+TableFormat tableFormatFor(const ExportRequest& request)
 {
-    if (options.exportFormat == "magic")
+    if (request.tableFormat == "magic")
         return TableFormat::Magic;
-    if (options.exportFormat == "csv")
+    if (request.tableFormat == "csv")
         return TableFormat::Csv;
-    return endsWith(options.exportFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
+    return endsWith(request.tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
 }
 
-void exportTable(const RunOptions& options)
+void exportTable(const ExportRequest& request)
 {
-    FieldScanner scanner = openScanner(options.commandTail);
-    TableFormat format = tableFormatFor(options);
-    if (options.exportFile == "-") {
+    FieldScanner scanner = openScanner(request.dataFileName);
+    TableFormat format = tableFormatFor(request);
+    if (request.tableFile == "-") {
         writeSitePoleTable(scanner, format, std::cout);
         std::cout.flush();
     } else {
-        OutputFile out(options.exportFile);
+        OutputFile out(request.tableFile);
         writeSitePoleTable(scanner, format, out.stream);
         out.commit();
     }
     closeScanner(scanner);
 }
 
-void exportPlots(const RunOptions& options)
+void exportPlots(const ExportRequest& request)
 {
     // The directory is made when missing; its parent must exist.
     std::error_code error;
-    std::filesystem::create_directory(options.plotsDirectory, error);
+    std::filesystem::create_directory(request.plotsDirectory, error);
     if (error)
-        stopOnFileError(error.value(), options.plotsDirectory);
-    FieldScanner scanner = openScanner(options.commandTail);
-    writeCollectionPlots(scanner, options.plotsDirectory);
+        stopOnFileError(error.value(), request.plotsDirectory);
+    FieldScanner scanner = openScanner(request.dataFileName);
+    writeCollectionPlots(scanner, request.plotsDirectory);
     closeScanner(scanner);
 }
 
 } // namespace
 
-int runExports(const RunOptions& options)
+int runExports(const ExportRequest& request)
 {
-    if (options.commandTail.empty()) {
+    if (request.dataFileName.empty()) {
         std::cerr << "talvoren: --export e --plots precisam do nome do arquivo de dados\n";
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
-        if (!options.exportFile.empty())
-            exportTable(options);
-        if (!options.plotsDirectory.empty())
-            exportPlots(options);
+        if (!request.tableFile.empty())
+            exportTable(request);
+        if (!request.plotsDirectory.empty())
+            exportPlots(request);
     } catch (const RunStop& stop) {
         std::cerr << describeStop(stop) << "\n";
         return stop.exitStatus;

@@ -6,10 +6,15 @@
 
 namespace talvoren {
 
-struct RunOptions;
+struct ExportRequest {
+    std::string dataFileName;
+    std::string tableFile;      // --export: a table of every site pole ("-" for standard output)
+    std::string tableFormat;    // "csv", "magic", or empty: from the table file's ending
+    std::string plotsDirectory; // --plots: one SVG figure per collection
+};
 
 // Returns the exit status; stops (bad input, unwritable output) are reported
 // on standard error with the same messages as an interactive run.
-int runExports(const RunOptions& options);
+int runExports(const ExportRequest& request);
 
 } // namespace talvoren

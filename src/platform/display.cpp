@@ -23,6 +23,14 @@ std::size_t byteIndex(int x, int y)
 
 std::uint8_t bitOf(int x) { return static_cast<std::uint8_t>(0x80u >> (x % 8)); }
 
+// The number of 1 bits of each byte value.
+constexpr auto bitCounts = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t v = 1; v < counts.size(); ++v)
+        counts[v] = static_cast<std::uint8_t>(counts[v / 2] + (v & 1u));
+    return counts;
+}();
+
 bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx; }
 
 // All pixels to colour 0, counted as one change when any was lit.
@@ -40,13 +48,35 @@ void clearTextRecord(Display& display)
         row.fill('\0');
 }
 
-// i * delta / steps rounded to the nearest integer, halves away from zero.
-int stepOffset(int i, int delta, int steps)
-{
-    const long long twice = 2LL * i * delta;
-    const long long half = delta >= 0 ? steps : -steps;
-    return static_cast<int>((twice + half) / (2LL * steps));
-}
+using displayDetail::writePixel;
+
+// One coordinate along a line: at step i of steps, the offset i * delta /
+// steps rounded to the nearest integer, halves away from zero. The offset's
+// magnitude is floor((2 i |delta| + steps) / (2 steps)); it is kept with its
+// remainder and moved on one step at a time, at most one unit a step since
+// |delta| is at most steps.
+struct AxisWalk {
+    long long twiceSteps = 0;
+    long long twiceDelta = 0; // 2 |delta|
+    long long remainder = 0;
+    int magnitude = 0;
+    bool negative = false;
+
+    AxisWalk(int delta, int steps)
+        : twiceSteps(2LL * steps), twiceDelta(2LL * std::abs(static_cast<long long>(delta))), remainder(steps),
+          negative(delta < 0)
+    {
+    }
+    int offset() const { return negative ? -magnitude : magnitude; }
+    void step()
+    {
+        remainder += twiceDelta;
+        if (remainder >= twiceSteps) {
+            remainder -= twiceSteps;
+            ++magnitude;
+        }
+    }
+};
 
 // The line rule on rounded ends: one pixel per step along the longer axis,
 // both ends included, walked from the end with the smaller x (from the first
@@ -62,15 +92,23 @@ void drawSegment(Display& display, int x1, int y1, int x2, int y2, int colour, s
     const int dx = x2 - x1;
     const int dy = y2 - y1;
     const int steps = std::max(dx, std::abs(dy));
+    std::uint64_t changes = 0;
+    if (steps == 0) {
+        if ((style >> 15 & 1u) != 0)
+            writePixel(display, x1, y1, colour, changes);
+        display.changeCount += changes;
+        return;
+    }
+    AxisWalk across(dx, steps);
+    AxisWalk down(dy, steps);
     for (int i = 0; i <= steps; ++i) {
         const int bit = 15 - i % 16;
-        if ((style >> bit & 1u) == 0)
-            continue;
-        if (steps == 0)
-            setPixel(display, x1, y1, colour);
-        else
-            setPixel(display, x1 + stepOffset(i, dx, steps), y1 + stepOffset(i, dy, steps), colour);
+        if ((style >> bit & 1u) != 0)
+            writePixel(display, x1 + across.offset(), y1 + down.offset(), colour, changes);
+        across.step();
+        down.step();
     }
+    display.changeCount += changes;
 }
 
 // (107 v + 128) div 256, division rounding down.
@@ -80,18 +118,18 @@ int verticalOffset(int v)
     return scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256);
 }
 
-void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colour)
+void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colour, std::uint64_t& changes)
 {
     const int sy = verticalOffset(y);
     const int sx = verticalOffset(x);
-    setPixel(display, cx + x, cy + sy, colour);
-    setPixel(display, cx - x, cy + sy, colour);
-    setPixel(display, cx + x, cy - sy, colour);
-    setPixel(display, cx - x, cy - sy, colour);
-    setPixel(display, cx + y, cy + sx, colour);
-    setPixel(display, cx - y, cy + sx, colour);
-    setPixel(display, cx + y, cy - sx, colour);
-    setPixel(display, cx - y, cy - sx, colour);
+    writePixel(display, cx + x, cy + sy, colour, changes);
+    writePixel(display, cx - x, cy + sy, colour, changes);
+    writePixel(display, cx + x, cy - sy, colour, changes);
+    writePixel(display, cx - x, cy - sy, colour, changes);
+    writePixel(display, cx + y, cy + sx, colour, changes);
+    writePixel(display, cx - y, cy + sx, colour, changes);
+    writePixel(display, cx + y, cy - sx, colour, changes);
+    writePixel(display, cx - y, cy - sx, colour, changes);
 }
 
 // One character in its cell: the glyph in colour 1, the rest of the cell in 0.
@@ -141,10 +179,11 @@ int pixelOf(float coordinate)
     const double held = std::clamp(value, -farOffScreenPx, farOffScreenPx);
     const double below = std::floor(held);
     const double fraction = held - below;
-    double rounded = below;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0))
-        rounded = below + 1;
-    return static_cast<int>(rounded);
+    // below is a whole number held within a million: its parity is exact.
+    const auto whole = static_cast<int>(below);
+    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0))
+        return whole + 1;
+    return whole;
 }
 
 void hideKeyLine(Display& display) { display.keyLineHidden = true; }
@@ -188,22 +227,38 @@ void printText(Display& display, std::string_view text, LineEnd end)
         nextTextRow(display);
 }
 
-// The one place a pixel is written: everything drawn comes through here.
-void setPixel(Display& display, int x, int y, int colour)
+void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
 {
-    if (!onScreen(x, y))
+    const std::uint32_t rowMask = (std::uint32_t{1} << width) - 1;
+    if (x < 0 || x + width > screenWidthPx || y < 0 || y + height > screenHeightPx) {
+        for (int i = 0; i < height; ++i) {
+            const std::uint32_t row = (pattern >> ((height - 1 - i) * width)) & rowMask;
+            for (int j = 0; j < width; ++j) {
+                if ((row >> (width - 1 - j)) & 1u)
+                    setPixel(display, x + j, y + i, 1);
+            }
+        }
         return;
-    const std::size_t index = byteIndex(x, y);
-    const std::uint8_t bit = bitOf(x);
-    const std::uint8_t before = display.pixels[index];
-    const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | bit)
-                                           : static_cast<std::uint8_t>(before & ~bit);
-    if (after != before) {
-        display.pixels[index] = after;
-        ++display.changeCount;
     }
-    if (colour != 0)
-        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bit);
+    // Each row lies in one byte or spans two: as a 16-bit mask over the byte
+    // of x and the next, the pixel of x at bit 15 - x % 8.
+    const int shift = 16 - width - x % 8;
+    std::size_t index = byteIndex(x, y);
+    std::uint64_t changes = 0;
+    for (int i = 0; i < height; ++i, index += screenRowBytes) {
+        const std::uint32_t mask = ((pattern >> ((height - 1 - i) * width)) & rowMask) << shift;
+        const std::uint8_t parts[2] = {static_cast<std::uint8_t>(mask >> 8), static_cast<std::uint8_t>(mask & 0xFFu)};
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (parts[k] != 0) {
+                const std::uint8_t before = display.pixels[index + k];
+                const auto after = static_cast<std::uint8_t>(before | parts[k]);
+                display.pixels[index + k] = after;
+                changes += bitCounts[after ^ before];
+                display.afterglow[index + k] = static_cast<std::uint8_t>(display.afterglow[index + k] | parts[k]);
+            }
+        }
+    }
+    display.changeCount += changes;
 }
 
 bool pixelAt(const Display& display, int x, int y)
@@ -238,8 +293,9 @@ void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
     int x = 0;
     int y = r;
     int d = 1 - r;
+    std::uint64_t changes = 0;
     for (;;) {
-        plotCircleOctants(display, cx, cy, x, y, colour);
+        plotCircleOctants(display, cx, cy, x, y, colour, changes);
         if (x >= y)
             break;
         if (d >= 0) {
@@ -249,6 +305,7 @@ void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
         d = d + 2 * x + 3;
         x = x + 1;
     }
+    display.changeCount += changes;
 }
 
 void clearAfterglow(Display& display) { display.afterglow.fill(0); }

@@ -14,6 +14,7 @@
 //    the last clearScreen or graphicsMode, for the text dump of scripted runs.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -83,8 +84,42 @@ void moveTextCursor(Display& display, int row, int column);
 // of the next row. NewLine ends with the cursor at column 1 of the next row.
 void printText(Display& display, std::string_view text, LineEnd end);
 
+namespace displayDetail {
+
+// The one place a pixel is written: everything drawn comes through here (or
+// through setPixelBlock, which keeps the same bookkeeping a row at a time).
+// A change of the pixel is counted in changes, which the caller adds to the
+// display's count when its drawing is done.
+inline void writePixel(Display& display, int x, int y, int colour, std::uint64_t& changes)
+{
+    if (x < 0 || x >= screenWidthPx || y < 0 || y >= screenHeightPx)
+        return;
+    const auto index = static_cast<std::size_t>(y * screenRowBytes + x / 8);
+    const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+    const std::uint8_t before = display.pixels[index];
+    const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | bit)
+                                           : static_cast<std::uint8_t>(before & ~bit);
+    display.pixels[index] = after;
+    changes += after != before ? 1u : 0u;
+    if (colour != 0)
+        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bit);
+}
+
+} // namespace displayDetail
+
 // Colour 0 clears, any other value sets; pixels off the screen are skipped.
-void setPixel(Display& display, int x, int y, int colour);
+inline void setPixel(Display& display, int x, int y, int colour)
+{
+    std::uint64_t changes = 0;
+    displayDetail::writePixel(display, x, y, colour, changes);
+    display.changeCount += changes;
+}
+// Sets to colour 1 the pixels of a block of width by height pixels (width
+// times height at most 32) at x, y whose bits in pattern are 1: row i of the
+// block, from the top, in bits (height - 1 - i) x width and up, its left
+// pixel the highest. The same as setPixel(x + j, y + i, 1) for each of them,
+// with the same count of changes and the same afterglow, but a row at a time.
+void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
 bool pixelAt(const Display& display, int x, int y);
 
 // Both ends are rounded; the line has one pixel per step along its longer

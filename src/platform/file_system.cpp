@@ -18,6 +18,9 @@ namespace {
 constexpr int maxLinkHops = 40;
 constexpr std::size_t linkTextCapacity = 4097; // a link's text is shorter than PATH_MAX
 constexpr std::size_t copyBlockSize = std::size_t{1} << 20;
+// The new content of a replaced file is handed to the disk in pieces of this
+// size while it is written.
+constexpr std::uint64_t diskHandOverSize = std::uint64_t{8} << 20;
 
 // Writes all bytes, or returns the errno of the failure.
 int writeAll(int fd, const char* data, std::size_t size)
@@ -108,27 +111,15 @@ int closeChecked(int fd)
     return ::close(fd) == 0 ? 0 : errno;
 }
 
-struct FileOwner {
-    bool known = false;
-    uid_t user = 0;
-    gid_t group = 0;
-};
-
 // A new file beside `target` holding the content of the open file `from`,
 // with the given permission bits, flushed to disk and closed. Returns the
 // errno of a failure (the half-made file is removed again).
-int writeCopyBeside(int from, const std::string& target, mode_t permissions, FileOwner owner,
-                    std::string& tempName, bool& readFailed)
+int writeCopyBeside(int from, const std::string& target, mode_t permissions, std::string& tempName,
+                    bool& readFailed)
 {
     int fd = createTemporaryBeside(target, tempName);
     if (fd < 0)
         return errno;
-    // The file keeps its owner where the user may give it back; otherwise it
-    // belongs to whoever ran the program, as after any editor's save.
-    if (owner.known && (owner.user != ::geteuid() || owner.group != ::getegid()))
-        if (::fchown(fd, owner.user, owner.group) != 0) {
-            // not the user's to give: the copy stays the runner's
-        }
     int error = 0;
     if (::fchmod(fd, permissions) != 0)
         error = errno;
@@ -166,7 +157,7 @@ int makeBackup(const std::string& file, const std::string& backupName, mode_t pe
         return errno;
     std::string copyName;
     bool readFailed = false;
-    int error = writeCopyBeside(from, file, permissions, FileOwner{}, copyName, readFailed);
+    int error = writeCopyBeside(from, file, permissions, copyName, readFailed);
     ::close(from);
     if (error != 0)
         return error;
@@ -237,6 +228,14 @@ TextFileWriter memoryTextWriter()
 
 void writeText(TextFileWriter& writer, std::string_view text)
 {
+    // A text as long as a whole buffer goes to the file as it is, without
+    // being copied into the buffer first.
+    if (writer.fd >= 0 && text.size() >= textWriterBufferSize) {
+        flushBuffer(writer);
+        if (int error = writeAll(writer.fd, text.data(), text.size()); error != 0)
+            stopOnFileError(error, writer.fileName);
+        return;
+    }
     writer.buffer.append(text);
     flushIfFull(writer);
 }
@@ -314,29 +313,85 @@ std::string resolvedFileName(const std::string& fileName)
     stopOnFileError(ELOOP, fileName);
 }
 
-void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup)
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : targetName(std::move(other.targetName)),
+      file(std::move(other.file)),
+      tempName(std::move(other.tempName)),
+      fd(std::exchange(other.fd, -1)),
+      targetExists(other.targetExists),
+      permissions(other.permissions),
+      written(other.written),
+      handedToDisk(other.handedToDisk)
 {
-    const std::string file = resolvedFileName(target);
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(tempName.c_str());
+    }
+}
+
+FileReplacement beginReplacement(const std::string& target)
+{
+    FileReplacement replacement;
+    replacement.targetName = target;
+    replacement.file = resolvedFileName(target);
     struct stat status {};
-    bool exists = ::stat(file.c_str(), &status) == 0;
-    if (!exists && errno != ENOENT)
+    replacement.targetExists = ::stat(replacement.file.c_str(), &status) == 0;
+    if (!replacement.targetExists && errno != ENOENT)
         stopOnFileError(errno, target);
-    if (exists && S_ISDIR(status.st_mode))
+    if (replacement.targetExists && S_ISDIR(status.st_mode))
         stopOnFileError(EISDIR, target);
-    const mode_t permissions = exists ? static_cast<mode_t>(status.st_mode & 07777) : defaultPermissions();
+    const mode_t permissions =
+        replacement.targetExists ? static_cast<mode_t>(status.st_mode & 07777) : defaultPermissions();
+    replacement.permissions = permissions;
 
-    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        stopOnFileError(errno, source);
-    std::string tempName;
-    bool readFailed = false;
-    FileOwner owner{exists, status.st_uid, status.st_gid};
-    int error = writeCopyBeside(from, file, permissions, owner, tempName, readFailed);
-    ::close(from);
-    if (error != 0)
-        stopOnFileError(error, readFailed ? source : target);
+    int fd = createTemporaryBeside(replacement.file, replacement.tempName);
+    if (fd < 0)
+        stopOnFileError(errno, target);
+    replacement.fd = fd;
+    // The file keeps its owner where the user may give it back; otherwise it
+    // belongs to whoever ran the program, as after any editor's save.
+    if (replacement.targetExists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid()))
+        if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
+            // not the user's to give: the copy stays the runner's
+        }
+    if (::fchmod(fd, permissions) != 0)
+        stopOnFileError(errno, target);
+    return replacement;
+}
 
-    if (exists && keepBackup) {
+void writeReplacement(FileReplacement& replacement, std::string_view bytes)
+{
+    if (int error = writeAll(replacement.fd, bytes.data(), bytes.size()); error != 0)
+        stopOnFileError(error, replacement.targetName);
+    replacement.written += bytes.size();
+    if (replacement.written - replacement.handedToDisk >= diskHandOverSize) {
+        // Only a start: failures of the writing show, and stop the run, at
+        // the flush of the commit.
+        ::sync_file_range(replacement.fd, static_cast<off_t>(replacement.handedToDisk),
+                          static_cast<off_t>(replacement.written - replacement.handedToDisk),
+                          SYNC_FILE_RANGE_WRITE);
+        replacement.handedToDisk = replacement.written;
+    }
+}
+
+void commitReplacement(FileReplacement& replacement, bool keepBackup)
+{
+    const std::string& tempName = replacement.tempName;
+    int error = ::fsync(replacement.fd) == 0 ? 0 : errno;
+    int closeError = closeChecked(std::exchange(replacement.fd, -1));
+    if (error == 0)
+        error = closeError;
+    if (error != 0) {
+        ::unlink(tempName.c_str());
+        stopOnFileError(error, replacement.targetName);
+    }
+    const std::string& file = replacement.file;
+    const auto permissions = static_cast<mode_t>(replacement.permissions);
+    if (replacement.targetExists && keepBackup) {
         error = makeBackup(file, file + ".bak", permissions, tempName);
         if (error != 0) {
             ::unlink(tempName.c_str());
@@ -346,9 +401,37 @@ void replaceFileContent(const std::string& source, const std::string& target, bo
     if (::rename(tempName.c_str(), file.c_str()) != 0) {
         error = errno;
         ::unlink(tempName.c_str());
-        stopOnFileError(error, target);
+        stopOnFileError(error, replacement.targetName);
     }
     syncDirectoryOf(file);
+}
+
+void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup)
+{
+    FileReplacement replacement = beginReplacement(target);
+    struct Source {
+        int fd = -1;
+        ~Source()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (from.fd < 0)
+        stopOnFileError(errno, source);
+    std::vector<char> block(copyBlockSize);
+    for (;;) {
+        ssize_t got = ::read(from.fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            stopOnFileError(errno, source);
+        }
+        if (got == 0)
+            break;
+        writeReplacement(replacement, std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+    commitReplacement(replacement, keepBackup);
 }
 
 } // namespace talvoren

@@ -65,4 +65,35 @@ std::string resolvedFileName(const std::string& fileName);
 // stops with the message, the target untouched and no temporary file left.
 void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup);
 
+// The same replacement for a content that is written while it is made: the
+// bytes go to the temporary file beside the target as they come, and the
+// disk starts writing them at once, so that the flush before the rename has
+// little left to wait for. A replacement that is not committed removes its
+// temporary file when it goes; the target is then untouched.
+struct FileReplacement {
+    std::string targetName; // as given, for messages
+    std::string file;       // the file the name stands for (links followed)
+    std::string tempName;
+    int fd = -1;            // the temporary file, while it is being written
+    bool targetExists = false;
+    unsigned permissions = 0;
+    std::uint64_t written = 0;
+    std::uint64_t handedToDisk = 0; // bytes whose writing to disk has been started
+
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&& other) = delete;
+    ~FileReplacement();
+};
+
+// Creates the temporary file beside target (with the target's permission
+// bits and, where it may, its owner).
+FileReplacement beginReplacement(const std::string& target);
+void writeReplacement(FileReplacement& replacement, std::string_view bytes);
+// Flushes the new content to disk, keeps the old one as the ".bak" file when
+// asked to, and renames the new content over the target.
+void commitReplacement(FileReplacement& replacement, bool keepBackup);
+
 } // namespace talvoren

@@ -16,18 +16,19 @@ HeadlessPresenter::HeadlessPresenter(KeyScript keyScript) : script(std::move(key
 std::string HeadlessPresenter::pollKey(Display& display)
 {
     while (nextStep < script.steps.size()) {
-        const KeyStep& step = script.steps[nextStep++];
+        const KeyStep step = script.steps[nextStep++];
         switch (step.kind) {
         case KeyStepKind::Snap:
-            writeScreenPng(step.fileName, display.pixels);
+            writeScreenPng(script.snapFiles[nextSnapFile++], display.pixels);
             break;
         case KeyStepKind::SnapText:
-            writeTextSnapshot(step.fileName, display);
+            writeTextSnapshot(script.snapFiles[nextSnapFile++], display);
             break;
         case KeyStepKind::Idle:
             return {};
-        case KeyStepKind::Key:
-            return step.key;
+        case KeyStepKind::Character:
+        case KeyStepKind::ExtendedKey:
+            return keyOfStep(step);
         }
     }
     stopRunWithStatus("key script ended", static_cast<int>(ExitStatus::KeyScriptEnded));

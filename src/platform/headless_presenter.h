@@ -23,6 +23,7 @@ struct HeadlessPresenter : Presenter {
 
     KeyScript script;
     std::size_t nextStep = 0;
+    std::size_t nextSnapFile = 0; // in script.snapFiles
 };
 
 // The text record of the screen (textRecordDump) as a file, replacing it.

@@ -1,7 +1,6 @@
 #include "platform/key_script.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/display.h"
 #include "platform/run_stop.h"
@@ -10,22 +9,24 @@ namespace talvoren {
 
 namespace {
 
-struct Token {
-    std::string_view text;
-    int line = 0;
-};
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::vector<Token> tokensOf(std::string_view text)
+// Walks the script's text a token at a time, counting its lines.
+struct TokenReader {
+    std::string_view text;
+    std::size_t at = 0;
+    int line = 1; // the line of the last token read
+};
+
+// The next token, or an empty view when the text has no more.
+std::string_view nextToken(TokenReader& reader)
 {
-    std::vector<Token> tokens;
-    int line = 1;
-    std::size_t i = 0;
+    const std::string_view text = reader.text;
+    std::size_t& i = reader.at;
     while (i < text.size()) {
         const char c = text[i];
         if (c == '\n') {
-            ++line;
+            ++reader.line;
             ++i;
         } else if (isBlank(c)) {
             ++i;
@@ -36,73 +37,87 @@ std::vector<Token> tokensOf(std::string_view text)
             const std::size_t start = i;
             while (i < text.size() && !isBlank(text[i]) && text[i] != '#')
                 ++i;
-            tokens.push_back({text.substr(start, i - start), line});
+            return text.substr(start, i - start);
         }
     }
-    return tokens;
+    return {};
 }
 
 struct NamedKey {
     std::string_view name;
-    std::string key;
+    KeyStep step;
 };
 
-const std::array<NamedKey, 10>& namedKeys()
-{
-    static const std::array<NamedKey, 10> keys{{
-        {"UP", extendedKey(scanUp)},
-        {"DOWN", extendedKey(scanDown)},
-        {"LEFT", extendedKey(scanLeft)},
-        {"RIGHT", extendedKey(scanRight)},
-        {"HOME", extendedKey(scanHome)},
-        {"END", extendedKey(scanEnd)},
-        {"PGUP", extendedKey(scanPageUp)},
-        {"PGDN", extendedKey(scanPageDown)},
-        {"ENTER", "\r"},
-        {"ESC", "\x1b"},
-    }};
-    return keys;
-}
+constexpr KeyStep extendedStep(int scanCode) { return {KeyStepKind::ExtendedKey, static_cast<std::uint8_t>(scanCode)}; }
 
+constexpr std::array<NamedKey, 11> namedKeys{{
+    {"UP", extendedStep(scanUp)},
+    {"DOWN", extendedStep(scanDown)},
+    {"LEFT", extendedStep(scanLeft)},
+    {"RIGHT", extendedStep(scanRight)},
+    {"HOME", extendedStep(scanHome)},
+    {"END", extendedStep(scanEnd)},
+    {"PGUP", extendedStep(scanPageUp)},
+    {"PGDN", extendedStep(scanPageDown)},
+    {"ENTER", {KeyStepKind::Character, '\r'}},
+    {"ESC", {KeyStepKind::Character, 0x1b}},
+    {"IDLE", {KeyStepKind::Idle, 0}},
+}};
+
+// In the form of compilers' messages, so that editors can jump to the line.
 [[noreturn]] void badScript(const std::string& scriptName, int line, const std::string& what)
 {
-    throw RunStop{"key script line " + std::to_string(line) + ": " + what, scriptName, 0,
-                  static_cast<int>(ExitStatus::Usage)};
+    stopRunWithStatus(scriptName + ":" + std::to_string(line) + ": " + what, static_cast<int>(ExitStatus::Usage));
 }
 
-KeyStep keyStep(const Token& token, const std::string& scriptName)
+KeyStep keyStep(std::string_view token, const std::string& scriptName, int line)
 {
-    if (token.text == "IDLE")
-        return {KeyStepKind::Idle, {}, {}, token.line};
-    for (const NamedKey& named : namedKeys()) {
-        if (token.text == named.name)
-            return {KeyStepKind::Key, named.key, {}, token.line};
+    for (const NamedKey& named : namedKeys) {
+        if (token == named.name)
+            return named.step;
     }
-    if (token.text.size() == 1)
-        return {KeyStepKind::Key, std::string(token.text), {}, token.line};
-    badScript(scriptName, token.line, "unknown key \"" + std::string(token.text) + "\"");
+    if (token.size() == 1)
+        return {KeyStepKind::Character, static_cast<std::uint8_t>(token[0])};
+    badScript(scriptName, line, "unknown key \"" + std::string(token) + "\"");
 }
 
 } // namespace
+
+std::string keyOfStep(KeyStep step)
+{
+    switch (step.kind) {
+    case KeyStepKind::Character:
+        return std::string(1, static_cast<char>(step.code));
+    case KeyStepKind::ExtendedKey:
+        return extendedKey(step.code);
+    case KeyStepKind::Idle:
+    case KeyStepKind::Snap:
+    case KeyStepKind::SnapText:
+        break;
+    }
+    return {};
+}
 
 KeyScript parseKeyScript(std::string_view text, const std::string& scriptName)
 {
     KeyScript script;
     script.name = scriptName;
-    const std::vector<Token> tokens = tokensOf(text);
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
-        const bool snap = token.text == "SNAP";
-        if (snap || token.text == "SNAPTEXT") {
-            if (i + 1 == tokens.size())
-                badScript(scriptName, token.line, std::string(token.text) + " needs a file name");
-            ++i;
-            script.steps.push_back({snap ? KeyStepKind::Snap : KeyStepKind::SnapText, {},
-                                    std::string(tokens[i].text), token.line});
+    TokenReader reader{text};
+    for (std::string_view token = nextToken(reader); !token.empty(); token = nextToken(reader)) {
+        const bool snap = token == "SNAP";
+        if (snap || token == "SNAPTEXT") {
+            const int line = reader.line;
+            const std::string_view fileName = nextToken(reader);
+            if (fileName.empty())
+                badScript(scriptName, line, std::string(token) + " needs a file name");
+            script.steps.push_back({snap ? KeyStepKind::Snap : KeyStepKind::SnapText, 0});
+            script.snapFiles.emplace_back(fileName);
         } else {
-            script.steps.push_back(keyStep(token, scriptName));
+            script.steps.push_back(keyStep(token, scriptName, reader.line));
         }
     }
+    // The steps stay for the whole run: give back what the growth left over.
+    script.steps.shrink_to_fit();
     return script;
 }
 

@@ -12,31 +12,38 @@
 //                            they take no poll of their own
 //   any one character        that character as a key ("M", "g", "+", "7")
 // Keywords are upper case only, so that single letters stay letters.
+//
+// A script that walks a large data file holds tens of thousands of steps
+// for the whole run, so a step is two bytes; the snapshot file names, few
+// and long, stand apart in the order of their steps.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace talvoren {
 
-enum class KeyStepKind { Key, Idle, Snap, SnapText };
+enum class KeyStepKind : std::uint8_t { Character, ExtendedKey, Idle, Snap, SnapText };
 
 struct KeyStep {
-    KeyStepKind kind = KeyStepKind::Key;
-    std::string key;      // the key delivered, for Key
-    std::string fileName; // the file written, for Snap and SnapText
-    int line = 0;         // line of the script where the step stands, from 1
+    KeyStepKind kind = KeyStepKind::Character;
+    std::uint8_t code = 0; // the character, or the extended key's scan code
 };
 
 struct KeyScript {
     std::string name; // the script's file name, or how it was given
     std::vector<KeyStep> steps;
+    std::vector<std::string> snapFiles; // one per Snap or SnapText step, in step order
 };
+
+// The key a Character or ExtendedKey step delivers; empty for the others.
+std::string keyOfStep(KeyStep step);
 
 // Parses a whole script before the run starts. An unknown token of more than
 // one character, or a SNAP or SNAPTEXT without its file name, stops the run
-// with exit status 2 and a message that names the line, such as
-// key script line 3: unknown key "FOO"
+// with exit status 2 and a message that names the script and the line, such as
+// keys.txt:3: unknown key "FOO"
 KeyScript parseKeyScript(std::string_view text, const std::string& scriptName);
 
 } // namespace talvoren

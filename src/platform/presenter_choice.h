@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "app/options.h"
 
 namespace talvoren {
+
+// Where the screen is shown: asked for on the command line with --display.
+enum class DisplayChoice { Auto, Window, Terminal, Headless };
 
 struct Presenter;
 

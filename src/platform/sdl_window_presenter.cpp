@@ -1,9 +1,9 @@
 #include "platform/sdl_window_presenter.h"
 
-// SDL's headers give the types and constants only: the library itself, and
+// SDL's headers give the types and constants only. The library itself, with
 // the dozens of display and sound libraries it pulls in, is loaded when a
-// window is first asked about, so that runs without one start as quickly as
-// the program can.
+// window is first asked about, so that runs without a window do not spend
+// their start-up loading them.
 #include <SDL.h>
 
 #include <dlfcn.h>

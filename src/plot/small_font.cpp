@@ -20,16 +20,12 @@ std::uint16_t glyphOf(unsigned char code)
     return code < SmallFont.size() ? SmallFont[code] : std::uint16_t{0};
 }
 
-// Pixel rows from the top, three bits each, the left pixel the highest bit.
+// Pixel rows from the top, three bits each, the left pixel the highest bit:
+// the glyph is the pattern of one block of pixels.
 void drawGlyph(Display& display, std::uint16_t glyph, int x, int y)
 {
-    int bit = glyphWidthPx * glyphHeightPx - 1;
-    for (int i = 0; i < glyphHeightPx; ++i) {
-        for (int j = 0; j < glyphWidthPx; ++j, --bit) {
-            if ((glyph >> bit) & 1u)
-                setPixel(display, x + j, y + i, 1);
-        }
-    }
+    if (glyph != 0)
+        setPixelBlock(display, x, y, glyph, glyphWidthPx, glyphHeightPx);
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 // decimal digits and ties go away from zero, no platform formatting routine
 // can stand in for it (they round the binary value, ties to even).
 //
-// The rewrite of a large data file writes millions of numbers, so the digits
-// live in a small array on the stack and the exact value is scaled by integer
-// arithmetic of at most 192 bits; nothing here allocates except the string
-// that receives the text.
+// The rewrite of a large data file writes millions of numbers, so the exact
+// value is scaled by integer arithmetic (one 64 × 64-bit product for every
+// value from about 1E-11 up, at most 192 bits for the smallest ones), the 16
+// digits are held as one whole number, and the 7-digit texts round that
+// number again by integer division: no digit string is built and rounded
+// character by character on that road. Nothing here allocates except the
+// string that receives the text.
 
 #include "results/number_text.h"
 
@@ -17,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace talvoren {
 namespace {
@@ -53,6 +57,7 @@ struct Wide {
     std::array<std::uint64_t, 3> limb{};
 };
 constexpr int largestPowerOfFive = 63;
+constexpr int largestOneLimbPowerOfFive = 27; // 5^27 < 2^63 < 5^28
 constexpr std::array<Wide, largestPowerOfFive + 1> powersOfFive = [] {
     std::array<Wide, largestPowerOfFive + 1> table{};
     Wide power{{1, 0, 0}};
@@ -100,15 +105,26 @@ std::uint64_t scaledDown(std::uint64_t m, int s, int shift) {
     return result;
 }
 
-// floor(m × 2^q × 10^s) for a value whose result lies below 10^18.
+constexpr int fixedLift = 40;
+
+// floor(m × 2^q × 10^s) for m < 2^24 and a value whose result lies below
+// 10^18.
 std::uint64_t scaledFloor(std::uint64_t m, int q, int s) {
+    if (s >= 0 && s <= largestOneLimbPowerOfFive) {
+        // Every value from about 1E-11 to 1E+17. 10^s = 5^s × 2^s, and
+        // m × 5^s < 2^87; whole numbers and fractions take the same road, the
+        // power of two being a shift one way or the other.
+        // The shift goes one way for whole numbers and the other for
+        // fractions; to take both without a branch the product is first
+        // moved up by a fixed 40 places (it stays below 2^127), then down.
+        // A normal m ≥ 2^23 and a result below 2^60 keep q + s below 37.
+        const int twos = q + s;
+        const Uint128 product = Uint128{m} * powersOfFive[static_cast<std::size_t>(s)].limb[0];
+        return static_cast<std::uint64_t>((product << fixedLift) >> (fixedLift - twos));
+    }
     if (s >= 0) {
-        const int twos = q + s; // 10^s = 5^s × 2^s
-        if (twos >= 0) {
-            // The product is the result itself, so no partial product overflows.
-            return (m * powersOfFive[static_cast<std::size_t>(s)].limb[0]) << twos;
-        }
-        return scaledDown(m, s, -twos);
+        // Below about 1E-11 the power of two is always a division.
+        return scaledDown(m, s, -(q + s));
     }
     // |x| ≥ 10^17: an integer below 2^128, divided by 2^u and then by 5^u.
     const int u = -s;
@@ -122,47 +138,64 @@ void setZero(DigitRun& run) {
     run.exponent = 0;
 }
 
-// The exact value of x rounded half up to 16 significant digits. Infinities
-// and NaN have no digits and come out as zero; the text forms deal with them.
-DigitRun exactDigits(float x) {
-    DigitRun run;
-    run.negative = x < 0.0f;
-    setZero(run);
+// |x| = digits × 10^exponent, digits a whole number of exactly 16 digits
+// (10^15 ≤ digits < 10^16): the exact value rounded half up to 16 significant
+// digits. Zero, infinities and NaN have digits 0; the text forms deal with
+// the last two.
+struct SixteenDigits {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    bool negative = false; // x < 0; negative zero counts as zero
+};
+
+SixteenDigits sixteenDigitsOf(float x) {
+    SixteenDigits value;
+    value.negative = x < 0.0f;
     const auto bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t biased = (bits >> 23) & 0xFFu;
     const std::uint32_t fraction = bits & 0x7FFFFFu;
     if (biased == 0xFFu || (biased == 0 && fraction == 0)) {
-        return run;
+        return value;
     }
-    // |x| = m × 2^q with m odd.
-    std::uint64_t m = biased == 0 ? fraction : (fraction | 0x800000u);
-    int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-    const int trailingZeroBits = std::countr_zero(m);
-    m >>= trailingZeroBits;
-    q += trailingZeroBits;
+    // |x| = m × 2^q.
+    const std::uint64_t m = biased == 0 ? fraction : (fraction | 0x800000u);
+    const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
 
     // 2^(b-1) ≤ |x| < 2^b, so floor(log10 |x|) is lowPower or lowPower + 1
     // and floor(|x| × 10^s) has 17 or 18 digits.
     const int b = static_cast<int>(std::bit_width(m)) + q;
     const int lowPower = floorLog10OfPowerOfTwo(b - 1);
-    int s = keptDigits - lowPower;
-    std::uint64_t scaled = scaledFloor(m, q, s);
-    // Written without a branch: which way it goes is a coin toss for data.
-    const bool eighteenDigits = scaled >= powersOfTen[keptDigits + 1];
-    scaled = eighteenDigits ? scaled / 10 : scaled; // floor(floor(y) / 10) = floor(y / 10)
-    s -= eighteenDigits ? 1 : 0;
-
-    // scaled holds the first 17 digits; the 17th decides.
-    std::uint64_t kept = scaled / 10 + (scaled % 10 >= 5 ? 1 : 0);
-    int exponent = 1 - s;
+    const int s = keptDigits - lowPower;
+    const std::uint64_t scaled = scaledFloor(m, q, s);
+    // scaled holds 17 digits, or 18 when |x| ≥ 10^(lowPower + 1); the 17th
+    // decides. Both roundings are formed and one is chosen by a mask, without
+    // a branch: which one it is is a coin toss for data. Rounding the 18
+    // digits at once is the same as cutting the 18th first, because
+    // floor((floor(y / 10) + 5) / 10) = floor((y + 50) / 100).
+    const std::uint64_t eighteen = 0 - static_cast<std::uint64_t>(scaled >= powersOfTen[keptDigits + 1]);
+    std::uint64_t kept = (((scaled + 50) / 100) & eighteen) | (((scaled + 5) / 10) & ~eighteen);
+    int exponent = 1 - s + static_cast<int>(eighteen & 1);
     if (kept == powersOfTen[keptDigits]) {
         kept = powersOfTen[keptDigits - 1];
         ++exponent;
     }
-    // kept has exactly 16 digits: four independent groups of four, each
-    // written two digits at a time.
-    const auto high = static_cast<std::uint32_t>(kept / 100000000);
-    const auto low = static_cast<std::uint32_t>(kept % 100000000);
+    value.digits = kept;
+    value.exponent = exponent;
+    return value;
+}
+
+// The sixteen digits as a digit string without trailing zeros.
+DigitRun exactDigits(float x) {
+    const SixteenDigits value = sixteenDigitsOf(x);
+    DigitRun run;
+    run.negative = value.negative;
+    setZero(run);
+    if (value.digits == 0) {
+        return run;
+    }
+    // Four independent groups of four, each written two digits at a time.
+    const auto high = static_cast<std::uint32_t>(value.digits / 100000000);
+    const auto low = static_cast<std::uint32_t>(value.digits % 100000000);
     const std::array<std::uint32_t, 4> groups{high / 10000, high % 10000, low / 10000, low % 10000};
     char* out = run.digit.data();
     for (const std::uint32_t group : groups) {
@@ -175,6 +208,7 @@ DigitRun exactDigits(float x) {
         out += 4;
     }
     int count = keptDigits;
+    int exponent = value.exponent;
     while (run.digit[static_cast<std::size_t>(count - 1)] == '0') {
         --count;
         ++exponent;
@@ -182,6 +216,77 @@ DigitRun exactDigits(float x) {
     run.count = count;
     run.exponent = exponent;
     return run;
+}
+
+// Eight characters held in one 64-bit word, character i in bits 8i to
+// 8i + 7, so that a short text is shaped by shifts and masks in a register
+// and stored at once.
+using CharacterWord = std::uint64_t;
+
+constexpr CharacterWord everyByte(unsigned char c) { return 0x0101010101010101u * c; }
+
+void storeWord(char* at, CharacterWord word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &word, sizeof word);
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            at[i] = static_cast<char>(word >> (8 * i));
+        }
+    }
+}
+
+// The eight decimal digits of v < 10^8, most significant first: the number
+// is split into halves of four digits, each half into pairs and each pair
+// into digits, every step on all lanes at once. The divisions are exact
+// products: (x × 10486) >> 20 is x / 100 for x < 10^4, and (x × 103) >> 10
+// is x / 10 for x < 100.
+CharacterWord eightDigits(std::uint32_t v) {
+    const CharacterWord halves = (v / 10000) | (static_cast<CharacterWord>(v % 10000) << 32);
+    const CharacterWord hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Fu;
+    const CharacterWord pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const CharacterWord tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+    const CharacterWord digits = tens | ((pairs - tens * 10) << 8);
+    return digits + everyByte('0');
+}
+
+// Keeps characters 0 to n - 1 of a word (n from 0 to 7).
+constexpr CharacterWord firstCharacters(CharacterWord word, int n) {
+    return word & ((CharacterWord{1} << (8 * n)) - 1);
+}
+
+// The digits of numberText: the sixteen digits rounded half up once more, at
+// the 7th, by whole-number division, and trailing zeros dropped.
+// |x| = the first count characters of digits × 10^exponent; zero is the
+// digit 0 with exponent 0. The characters after the digits are '0', so the
+// dropped zeros of a whole number are still there to be written.
+struct SevenDigits {
+    CharacterWord digits = everyByte('0');
+    int count = 0;
+    int exponent = 0;
+};
+
+constexpr std::uint64_t droppedNinePlaces = 1000000000; // 10^(16 - 7)
+
+SevenDigits sevenDigitsOf(const SixteenDigits& value) {
+    SevenDigits seven;
+    if (value.digits == 0) {
+        seven.count = 1;
+        return seven;
+    }
+    std::uint64_t kept = (value.digits + droppedNinePlaces / 2) / droppedNinePlaces;
+    int exponent = value.exponent + keptDigits - numberTextDigits;
+    if (kept == powersOfTen[numberTextDigits]) {
+        kept = powersOfTen[numberTextDigits - 1];
+        ++exponent;
+    }
+    // Ten times the 7 digits gives 8, the last one always a '0'; the
+    // trailing '0' characters are the top bytes that are zero once every
+    // '0' is made a zero byte.
+    seven.digits = eightDigits(static_cast<std::uint32_t>(kept * 10));
+    const int zeros = std::countl_zero(seven.digits ^ everyByte('0')) / 8 - 1;
+    seven.count = numberTextDigits - zeros;
+    seven.exponent = exponent + zeros;
+    return seven;
 }
 
 // Rounds digit[0 … count) to k significant digits in place. The string never
@@ -242,8 +347,6 @@ void appendBounded(std::string& out, std::size_t bound, Write write) {
     out.resize(static_cast<std::size_t>(cursor.at - out.data()));
 }
 
-constexpr std::size_t longestNumberText = 16; // " 1.234568E-45" and the like
-
 // "E", the sign of power and at least two digits of its magnitude.
 void putExponent(TextCursor& out, int power) {
     out.put('E');
@@ -257,51 +360,63 @@ void putExponent(TextCursor& out, int power) {
 }
 
 // Infinities and NaN never come out of the program's arithmetic (an
-// overflow stops the run); should one arrive, it still gets a short text.
-bool putNonFinite(TextCursor& out, float x, bool asField) {
+// overflow stops the run); should one arrive, it still gets a short text,
+// "%" in front in a field.
+bool putNonFiniteField(TextCursor& out, float x) {
     if (std::isfinite(x)) {
         return false;
     }
-    if (asField) {
-        out.put('%');
-    }
+    out.put('%');
     out.put(signCharacter(x < 0.0f));
     out.put(std::isnan(x) ? "NAN" : "INF");
     return true;
 }
 
-void putNumberText(TextCursor& out, float x) {
-    if (putNonFinite(out, x, false)) {
-        return;
+// How a number that is not negative starts: with the blank of the sign
+// position, or (the trimmed form) with its first digit.
+enum class SignPlace { Blank, Dropped };
+
+// A number text from `at` on. The digits, the point and the zeros in front
+// of them fit one word in every fixed form and in the mantissa of the
+// exponent form; the word is stored whole and the length of the text added
+// afterwards, so up to eight characters beyond the text may be overwritten.
+char* putNumberForm(char* at, float x, SignPlace signPlace) {
+    const bool negative = x < 0.0f;
+    *at = negative ? '-' : ' ';
+    at += negative || signPlace == SignPlace::Blank ? 1 : 0;
+    if (!std::isfinite(x)) { // as in a field, without the "%"
+        std::memcpy(at, std::isnan(x) ? "NAN" : "INF", 3);
+        return at + 3;
     }
-    DigitRun run = exactDigits(x);
-    roundRun(run, numberTextDigits);
+    const SevenDigits run = sevenDigitsOf(sixteenDigitsOf(x));
+    const CharacterWord digits = run.digits;
     const int n = run.count;
     const int e = run.exponent;
-    const std::string_view digits(run.digit.data(), static_cast<std::size_t>(n));
-    out.put(signCharacter(run.negative));
-    if (n + e <= longestFixedInteger && e >= -longestFixedFraction) {
+    const int point = n + e; // digits in front of the point
+    constexpr CharacterWord pointCharacter = '.';
+    if (point <= longestFixedInteger && e >= -longestFixedFraction) {
         if (e >= 0) {
-            out.put(digits);
-            out.fill(e, '0');
-        } else if (n + e > 0) {
-            const auto point = static_cast<std::size_t>(n + e);
-            out.put(digits.substr(0, point));
-            out.put('.');
-            out.put(digits.substr(point));
-        } else {
-            out.put('.');
-            out.fill(-(n + e), '0');
-            out.put(digits);
+            // A whole number: its trailing zeros follow the digits already.
+            storeWord(at, digits);
+            return at + point;
         }
-        return;
+        if (point > 0) {
+            // point < n ≤ 7: the n digits and the point make at most 8.
+            storeWord(at, firstCharacters(digits, point) | (pointCharacter << (8 * point)) |
+                              ((digits >> (8 * point)) << (8 * (point + 1))));
+            return at + n + 1;
+        }
+        // e ≥ -7 and n ≥ 1: the point, -point zeros and the n digits make
+        // at most 8.
+        const int lead = 1 - point;
+        storeWord(at, firstCharacters((everyByte('0') << 8) | pointCharacter, lead) | (digits << (8 * lead)));
+        return at + lead + n;
     }
-    out.put(digits[0]);
-    if (n > 1) {
-        out.put('.');
-        out.put(digits.substr(1));
-    }
-    putExponent(out, e + n - 1);
+    storeWord(at, firstCharacters(digits, 1) | (pointCharacter << 8) | ((digits >> 8) << 16));
+    at += n > 1 ? n + 1 : 1;
+    TextCursor text{at};
+    putExponent(text, e + n - 1);
+    return text.at;
 }
 
 // The integer places, the point and d decimals of a rounded run whose
@@ -381,27 +496,26 @@ DecimalDigits roundedToDigits(DecimalDigits value, int k) {
     return value;
 }
 
+char* putNumberText(char* at, float x) { return putNumberForm(at, x, SignPlace::Blank); }
+
+char* putTrimmedNumberText(char* at, float x) { return putNumberForm(at, x, SignPlace::Dropped); }
+
+char* putNumberItemText(char* at, float x) {
+    at = putNumberForm(at, x, SignPlace::Blank);
+    *at = ' ';
+    return at + 1;
+}
+
 void appendNumberText(std::string& out, float x) {
-    appendBounded(out, longestNumberText, [x](TextCursor& text) { putNumberText(text, x); });
+    appendBounded(out, numberTextRoom, [x](TextCursor& text) { text.at = putNumberText(text.at, x); });
 }
 
 void appendTrimmedNumberText(std::string& out, float x) {
-    // The blank in front of a number that is not negative is dropped; a
-    // negative number keeps its "-".
-    appendBounded(out, longestNumberText, [x](TextCursor& text) {
-        char* const first = text.at;
-        putNumberText(text, x);
-        if (*first == ' ') {
-            text.at = std::copy(first + 1, text.at, first);
-        }
-    });
+    appendBounded(out, numberTextRoom, [x](TextCursor& text) { text.at = putTrimmedNumberText(text.at, x); });
 }
 
 void appendNumberItemText(std::string& out, float x) {
-    appendBounded(out, longestNumberText + 1, [x](TextCursor& text) {
-        putNumberText(text, x);
-        text.put(' ');
-    });
+    appendBounded(out, numberTextRoom, [x](TextCursor& text) { text.at = putNumberItemText(text.at, x); });
 }
 
 void appendPatternNumberText(std::string& out, float x, std::string_view pattern) {
@@ -410,7 +524,7 @@ void appendPatternNumberText(std::string& out, float x, std::string_view pattern
     const int d = field.decimalPlaces;
     const auto bound = static_cast<std::size_t>(i + d) + longestNumberText;
     appendBounded(out, bound, [x, i, d](TextCursor& text) {
-        if (putNonFinite(text, x, true)) {
+        if (putNonFiniteField(text, x)) {
             return;
         }
         // Round at the last decimal of the field, unless the value lies

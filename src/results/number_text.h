@@ -2,6 +2,7 @@
 // Every number that becomes text, on the screen or in a file, goes through
 // one of these four operations. All work on the exact binary32 value.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,17 @@ std::string numberItemText(float x);
 // x in a field described by pattern ("####.#", "####.####"): right-aligned,
 // "%" in front when it does not fit.
 std::string patternNumberText(float x, std::string_view pattern);
+
+// The same texts written from `at` on, for writers that keep their own
+// buffer; each returns the end of its text. A text has at most
+// longestNumberText characters (one more in the item form), but the writer
+// must offer numberTextRoom characters of room: the characters beyond the
+// returned end may be overwritten.
+inline constexpr std::size_t longestNumberText = 16; // " 1.234568E-45" and the like
+inline constexpr std::size_t numberTextRoom = 32;
+char* putNumberText(char* at, float x);
+char* putTrimmedNumberText(char* at, float x);
+char* putNumberItemText(char* at, float x);
 
 // The same texts appended to out, for writers that build a whole line (or
 // file) in one buffer and want no temporary string per number.

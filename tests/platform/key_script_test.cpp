@@ -53,26 +53,27 @@ TEST(ParseKeyScript, TokensAreSeparatedByAnyWhiteSpaceAndCommentsAreSkipped)
               (std::vector<std::string>{"M", "G", "P"}));
 }
 
-TEST(ParseKeyScript, StepsRememberTheirLine)
+TEST(ParseKeyScript, SnapshotFileNamesStandApartInTheOrderOfTheirSteps)
 {
-    const KeyScript script = parseKeyScript("M\n# note\n\nSNAP\n a.png G", "keys.txt");
-    ASSERT_EQ(script.steps.size(), 3u);
-    EXPECT_EQ(script.steps[0].line, 1);
-    EXPECT_EQ(script.steps[1].kind, KeyStepKind::Snap);
-    EXPECT_EQ(script.steps[1].fileName, "a.png");
-    EXPECT_EQ(script.steps[1].line, 4);
-    EXPECT_EQ(script.steps[2].line, 5);
+    const KeyScript script = parseKeyScript("M\n# note\n\nSNAP\n a.png G SNAPTEXT b.txt SNAP c.png", "keys.txt");
+    const std::vector<KeyStepKind> kinds{KeyStepKind::Character, KeyStepKind::Snap, KeyStepKind::Character,
+                                         KeyStepKind::SnapText, KeyStepKind::Snap};
+    ASSERT_EQ(script.steps.size(), kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(script.steps[i].kind, kinds[i]) << "step " << i;
+    EXPECT_EQ(script.snapFiles, (std::vector<std::string>{"a.png", "b.txt", "c.png"}));
     EXPECT_EQ(script.name, "keys.txt");
 }
 
 TEST(ParseKeyScript, BadTokensStopTheRunWithTheirLineAndStatusTwo)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"M\n\nFOO G", "key script line 3: unknown key \"FOO\""},
-        {"up", "key script line 1: unknown key \"up\""},
-        {"Enter", "key script line 1: unknown key \"Enter\""},
-        {"M G\nSNAPTEXT", "key script line 2: SNAPTEXT needs a file name"},
-        {"M SNAP # the name is in the comment", "key script line 1: SNAP needs a file name"},
+        {"M\n\nFOO G", "keys.txt:3: unknown key \"FOO\""},
+        {"up", "keys.txt:1: unknown key \"up\""},
+        {"Enter", "keys.txt:1: unknown key \"Enter\""},
+        {"M\r\n# DOWN\n\tIDLEX", "keys.txt:3: unknown key \"IDLEX\""},
+        {"M G\nSNAPTEXT", "keys.txt:2: SNAPTEXT needs a file name"},
+        {"M SNAP # the name is in the comment", "keys.txt:1: SNAP needs a file name"},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -80,6 +81,7 @@ TEST(ParseKeyScript, BadTokensStopTheRunWithTheirLineAndStatusTwo)
             ADD_FAILURE() << "no stop for: " << text;
         } catch (const RunStop& stop) {
             EXPECT_EQ(stop.message, message);
+            EXPECT_EQ(stop.fileName, "");
             EXPECT_EQ(stop.exitStatus, 2);
         }
     }
