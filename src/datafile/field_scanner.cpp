@@ -1,5 +1,6 @@
 #include "datafile/field_scanner.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -77,6 +78,7 @@ bool fillBuffer(FieldScanner& scanner)
         stopOnFileError(errno, scanner.fileName);
     scanner.bufferPos = 0;
     scanner.bufferEnd = static_cast<std::size_t>(count);
+    scanner.buffer[scanner.bufferEnd] = '\0'; // the stop byte after the block
     if (count == 0)
         scanner.lastBlock = true;
     cutAtCtrlZ(scanner);
@@ -348,7 +350,7 @@ FieldScanner openScanner(const std::string& fileName)
         ::close(scanner.fd);
         stopOnFileError(error, fileName);
     }
-    scanner.buffer.resize(blockSize);
+    scanner.buffer.resize(blockSize + 1); // room for the stop byte after a full block
     return scanner;
 }
 
@@ -402,11 +404,120 @@ bool certainlyInRange(const ScannedNumber& number)
     return number.digits <= (std::uint64_t{1} << 53) && number.powerOfTen >= -22 && number.powerOfTen <= 22;
 }
 
+// What a byte is to the walks over a plain number: the characters of a
+// number without exponent, and its three terminators.
+enum NumberByte : std::uint8_t { otherByte, digitByte, pointByte, signByte, blankByte, commaByte, crByte };
+
+constexpr auto numberBytes = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (char c = '0'; c <= '9'; ++c)
+        classes[static_cast<unsigned char>(c)] = digitByte;
+    classes['.'] = pointByte;
+    classes['+'] = signByte;
+    classes['-'] = signByte;
+    classes[' '] = blankByte;
+    classes[','] = commaByte;
+    classes['\r'] = crByte;
+    return classes;
+}();
+
+inline std::uint8_t numberByteAt(const char* p) { return numberBytes[static_cast<unsigned char>(*p)]; }
+
+// Takes the terminator of a number read in place, at stop within the
+// buffer, and what goes with it: the tail after a blank, the LF after a CR.
+inline void takeNumberTerminator(FieldScanner& scanner, const char* stop)
+{
+    const char* data = scanner.buffer.data();
+    const char terminator = *stop;
+    scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
+    if (terminator == '\r') {
+        ++scanner.line;
+        if (scanner.bufferPos < scanner.bufferEnd) {
+            scanner.previousWasCr = data[scanner.bufferPos] != '\n';
+            if (!scanner.previousWasCr)
+                ++scanner.bufferPos;
+        } else {
+            scanner.previousWasCr = true;
+            takeLineFeedAfterCr(scanner);
+        }
+        return;
+    }
+    scanner.previousWasCr = false;
+    if (terminator == ' ')
+        takeTail(scanner);
+}
+
+// The longest run of digits, points and signs that a skipped number may
+// have and still be read past unconverted: whatever the conversion makes of
+// such a text, it stays below 10^38, inside the single range.
+constexpr std::ptrdiff_t longestUncheckedRun = 38;
+
+// A skipped number that stands whole in the buffer as digits, points and
+// signs only, ended by a blank, comma or CR: nothing in it can stop the run,
+// so only its end is looked for. The byte after the buffer's data ends every
+// walk, so the walk needs no bound. False, with nothing taken, for any other
+// item.
+inline bool skipPlainNumberInPlace(FieldScanner& scanner)
+{
+    const char* start = scanner.buffer.data() + scanner.bufferPos;
+    const char* p = start;
+    std::uint8_t kind = numberByteAt(p);
+    while (kind != otherByte && kind < blankByte)
+        kind = numberByteAt(++p);
+    if (kind == otherByte || p - start > longestUncheckedRun
+        || p >= scanner.buffer.data() + scanner.bufferEnd)
+        return false;
+    takeNumberTerminator(scanner, p);
+    return true;
+}
+
+// A kept number that stands whole in the buffer as an optional sign, at
+// most 18 digits with perhaps one point among them, ended by a blank, comma
+// or CR. Its digits are then all significant, so its value is the digits
+// over the power of ten of the fraction, as the general conversion gives
+// it. False, with nothing taken, for any other item.
+inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
+{
+    const char* p = scanner.buffer.data() + scanner.bufferPos;
+    ScannedNumber number;
+    if (numberByteAt(p) == signByte) {
+        number.negative = *p == '-';
+        ++p;
+    }
+    const char* digitsStart = p;
+    std::uint64_t digits = 0;
+    while (numberByteAt(p) == digitByte)
+        digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    std::ptrdiff_t digitCount = p - digitsStart;
+    std::ptrdiff_t fractionCount = 0;
+    if (*p == '.') {
+        const char* fractionStart = ++p;
+        while (numberByteAt(p) == digitByte)
+            digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        fractionCount = p - fractionStart;
+        digitCount += fractionCount;
+    }
+    if (numberByteAt(p) < blankByte || digitCount > 18 || p >= scanner.buffer.data() + scanner.bufferEnd)
+        return false;
+    number.digits = digits;
+    number.powerOfTen = -fractionCount;
+    value = singleFromNumber(valueOfScanned(number)); // below 10^18: no stop
+    takeNumberTerminator(scanner, p);
+    return true;
+}
+
 // A numeric item; its value when keepValue, otherwise 0 (but a value that
 // would stop the run with "Overflow" stops it all the same).
 float readNumberItem(FieldScanner& scanner, bool keepValue)
 {
     startItem(scanner);
+    if (keepValue) {
+        float value = 0;
+        if (readPlainNumberInPlace(scanner, value))
+            return value;
+    } else if (skipPlainNumberInPlace(scanner)) {
+        return 0.0f;
+    }
     const long itemLine = scanner.line;
     // A value beyond the single range would become an infinity; it is no
     // more a number of the format than one beyond the double range, and
@@ -430,9 +541,10 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
     const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
     ScannedNumber scanned;
-    const char* stop = scanPlainNumber(itemStart, bufferEnd, scanned);
-    if (stop < bufferEnd && (*stop == ' ' || *stop == ',' || *stop == '\r')) {
-        const char terminator = *stop;
+    const auto scan = [&] {
+        return keepValue ? scanPlainNumber(itemStart, bufferEnd, scanned) : passPlainNumber(itemStart, bufferEnd, scanned);
+    };
+    const auto completeAt = [&](const char* stop, char terminator) {
         float value = 0;
         if (keepValue || !certainlyInRange(scanned))
             value = named([&] { return singleFromNumber(valueOfScanned(scanned)); });
@@ -445,7 +557,12 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
         else if (terminator == '\r')
             takeLineFeedAfterCr(scanner);
         return keepValue ? value : 0.0f;
-    }
+    };
+    const auto isTerminator = [](char c) { return c == ' ' || c == ',' || c == '\r'; };
+
+    const char* stop = scan();
+    if (stop < bufferEnd && isTerminator(*stop))
+        return completeAt(stop, *stop);
 
     std::string text;
     bool afterLineFeed = false;

@@ -44,6 +44,13 @@ bool atEnd(FieldScanner& scanner);
 // also stops with "Overflow" for a value beyond the single-precision range.
 std::string readText(FieldScanner& scanner);
 float readNumber(FieldScanner& scanner);
+// readText, keeping only the first count characters of the text.
+std::string readTextStart(FieldScanner& scanner, std::size_t count);
+// readText and readNumber for items nobody keeps: the same characters are
+// read and the same stops made, but no text is built and no value is formed
+// unless it might stop the run.
+void skipText(FieldScanner& scanner);
+void skipNumber(FieldScanner& scanner);
 std::string readChars(FieldScanner& scanner, int count);
 void skipLine(FieldScanner& scanner);
 std::string readRestOfLine(FieldScanner& scanner);

@@ -25,9 +25,9 @@ void readSiteRecord(FieldScanner& scanner, SiteContext& site)
     site.siteName = trimmedNumberText(site.siteNumber);
 }
 
-void readBlockRecord(FieldScanner& scanner) { readBlockItems(scanner); }
+void readBlockRecord(FieldScanner& scanner) { skipBlockItems(scanner); }
 
-void readSampleRecord(FieldScanner& scanner) { readSampleItems(scanner); }
+void readSampleRecord(FieldScanner& scanner) { skipSampleItems(scanner); }
 
 EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
                                 PolarityFilter polarity, Display* display)

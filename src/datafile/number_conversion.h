@@ -5,8 +5,8 @@
 // place, with the two steps apart: scanPlainNumber reads the sign, digits,
 // point and exponent where they stand, and valueOfScanned converts them once
 // the scanner has seen that the item ends there. The common short forms
-// (up to seven digits either side of the point) are read eight bytes at a
-// time, without a branch per digit.
+// (up to seven digits either side of the point, and a short exponent) are
+// read eight bytes at a time, without a branch per digit.
 
 #include <bit>
 #include <cstdint>
@@ -40,6 +40,10 @@ struct ScannedNumber {
 // its end or at a character not ignored, valueOfScanned(number) is exactly
 // numberFromText of the whole text, whatever follows the stop.
 const char* scanPlainNumber(const char* begin, const char* end, ScannedNumber& number);
+// scanPlainNumber for a number whose value is not wanted, only where it ends
+// and whether it could stop the run: number may then hold a stand-in of the
+// same order of size in place of the digits.
+const char* passPlainNumber(const char* begin, const char* end, ScannedNumber& number);
 // The same reading, character by character, for any length of text.
 const char* scanPlainNumberByCharacter(const char* begin, const char* end, ScannedNumber& number);
 
@@ -102,40 +106,83 @@ double inexactDecimalValue(std::uint64_t digits, long long power);
 
 } // namespace numberDetail
 
+namespace numberDetail {
+
+// scanPlainNumber for the short forms: sign, at most seven digits, a point
+// and at most seven digits again, then perhaps an exponent of at most five
+// digits (too few to reach the cap on exponents). Each run of digits is
+// measured and valued in one eight-byte word, read only where the text has
+// those bytes. Returns null for any other shape. With formDigits false the
+// digits of a number without exponent are only counted: number then gets
+// the digits 1 in their place, a stand-in of the same order of size.
+template <bool formDigits>
+inline const char* scanShortNumber(const char* begin, const char* end, ScannedNumber& number)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        return nullptr;
+    } else {
+        if (end - begin < 26)
+            return nullptr;
+        const char* p = begin;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const std::uint64_t integerWord = loadEight(p);
+        const int integerCount = leadingDigitCount(integerWord);
+        if (integerCount == 8)
+            return nullptr;
+        p += integerCount;
+        std::uint64_t fractionWord = 0;
+        int fractionCount = 0;
+        if (*p == '.') {
+            fractionWord = loadEight(p + 1);
+            fractionCount = leadingDigitCount(fractionWord);
+            if (fractionCount == 8)
+                return nullptr;
+            p += 1 + fractionCount;
+        }
+        const auto digitsOf = [&] {
+            std::uint64_t digits = integerCount == 0 ? 0 : digitsValue(integerWord, integerCount);
+            if (fractionCount > 0)
+                digits = digits * powersOfTen[fractionCount] + digitsValue(fractionWord, fractionCount);
+            return digits;
+        };
+        number.negative = negative;
+        const int letter = static_cast<unsigned char>(*p) | 0x20; // a letter in small
+        if (letter != 'e' && letter != 'd') {
+            number.digits = formDigits ? digitsOf() : 1;
+            number.powerOfTen = -fractionCount;
+            return p;
+        }
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const std::uint64_t exponentWord = loadEight(p);
+        const int exponentCount = leadingDigitCount(exponentWord);
+        if (exponentCount > 5)
+            return nullptr;
+        const long long exponent =
+            exponentCount == 0 ? 0 : static_cast<long long>(digitsValue(exponentWord, exponentCount));
+        number.digits = digitsOf();
+        number.powerOfTen = (negativeExponent ? -exponent : exponent) - fractionCount;
+        return p + exponentCount;
+    }
+}
+
+} // namespace numberDetail
+
 inline const char* scanPlainNumber(const char* begin, const char* end, ScannedNumber& number)
 {
-    using namespace numberDetail;
-    // Sign, at most seven digits, a point and at most seven digits again:
-    // each run of digits is measured and valued in one eight-byte word, read
-    // only where the text has those bytes. Any other shape is read by character.
-    if constexpr (std::endian::native == std::endian::little) {
-        if (end - begin >= 17) {
-            const char* p = begin;
-            const bool negative = *p == '-';
-            if (*p == '-' || *p == '+')
-                ++p;
-            std::uint64_t word = loadEight(p);
-            const int integerCount = leadingDigitCount(word);
-            std::uint64_t digits = integerCount == 0 ? 0 : digitsValue(word, integerCount);
-            p += integerCount;
-            int fractionCount = 0;
-            if (integerCount < 8 && *p == '.') {
-                ++p;
-                word = loadEight(p);
-                fractionCount = leadingDigitCount(word);
-                if (fractionCount > 0 && fractionCount < 8)
-                    digits = digits * powersOfTen[fractionCount] + digitsValue(word, fractionCount);
-                p += fractionCount;
-            }
-            const int next = static_cast<unsigned char>(*p) | 0x20; // a letter in small
-            if (integerCount < 8 && fractionCount < 8 && next != 'e' && next != 'd') {
-                number.negative = negative;
-                number.digits = digits;
-                number.powerOfTen = -fractionCount;
-                return p;
-            }
-        }
-    }
+    if (const char* stop = numberDetail::scanShortNumber<true>(begin, end, number))
+        return stop;
+    return scanPlainNumberByCharacter(begin, end, number);
+}
+
+inline const char* passPlainNumber(const char* begin, const char* end, ScannedNumber& number)
+{
+    if (const char* stop = numberDetail::scanShortNumber<false>(begin, end, number))
+        return stop;
     return scanPlainNumberByCharacter(begin, end, number);
 }
 

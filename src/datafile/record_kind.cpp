@@ -1,31 +1,53 @@
 #include "datafile/record_kind.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "datafile/field_scanner.h"
 #include "datafile/record_layouts.h"
 
 namespace talvoren {
 
+namespace {
+
+constexpr std::uint32_t packedTag(std::string_view tag)
+{
+    std::uint32_t packed = 0;
+    for (const char c : tag)
+        packed = packed << 8 | static_cast<unsigned char>(c);
+    return packed;
+}
+
+} // namespace
+
 RecordKind recordKindOf(const std::string& tag)
 {
-    if (tag == "COL")
+    if (tag.size() != 3)
+        return tag.empty() ? RecordKind::Empty : RecordKind::Other;
+    switch (packedTag(tag)) {
+    case packedTag("COL"):
         return RecordKind::Collection;
-    if (tag == "SIT")
+    case packedTag("SIT"):
         return RecordKind::Site;
-    if (tag == "BLO" || tag == "BPB" || tag == "CIL" || tag == "BPC")
+    case packedTag("BLO"):
+    case packedTag("BPB"):
+    case packedTag("CIL"):
+    case packedTag("BPC"):
         return RecordKind::Block;
-    if (tag == "AMO")
+    case packedTag("AMO"):
         return RecordKind::Sample;
-    if (tag == "MED")
+    case packedTag("MED"):
         return RecordKind::SiteMean;
-    if (tag.empty())
-        return RecordKind::Empty;
-    return RecordKind::Other;
+    default:
+        return RecordKind::Other;
+    }
 }
 
 RecordStart readRecordStart(FieldScanner& scanner)
 {
+    // Only the tag's three characters of the first field count.
     RecordStart start;
-    start.tag = recordTagOf(readText(scanner));
+    start.tag = recordTagOf(readTextStart(scanner, 3));
     start.kind = recordKindOf(start.tag);
     return start;
 }

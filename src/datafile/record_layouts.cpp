@@ -65,6 +65,27 @@ SampleItems readSampleItems(FieldScanner& scanner)
     return items;
 }
 
+void skipBlockItems(FieldScanner& scanner)
+{
+    skipText(scanner);
+    for (std::size_t i = 0; i < BlockItems{}.values.size(); ++i)
+        skipNumber(scanner);
+}
+
+void skipSampleItems(FieldScanner& scanner)
+{
+    skipText(scanner);
+    skipNumber(scanner);
+    skipNumber(scanner);
+    skipText(scanner);
+    skipText(scanner);
+    skipNumber(scanner);
+    skipNumber(scanner);
+    skipText(scanner);
+    skipNumber(scanner);
+    skipNumber(scanner);
+}
+
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
 {
     SiteMeanItems items;

@@ -52,6 +52,9 @@ SiteItems readSiteItems(FieldScanner& scanner);
 BlockItems readBlockItems(FieldScanner& scanner);
 SampleItems readSampleItems(FieldScanner& scanner);
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
+// The same layouts read past, for a reading that keeps nothing of them.
+void skipBlockItems(FieldScanner& scanner);
+void skipSampleItems(FieldScanner& scanner);
 
 // A degrees text of a SIT record: blanks dropped, then characters up to and
 // including the first comma after the first one.

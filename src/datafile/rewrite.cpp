@@ -34,25 +34,43 @@ constexpr std::size_t numberRoom = numberTextRoom + 1;
 // find it full.
 constexpr std::size_t blockSpareRoom = 64 * 1024;
 
-// The rewritten text is built in a block of memory and handed to the writer
-// a block at a time, so a large file never sits in memory. Each line first
-// makes room for the longest text it can have and is then written straight
-// into the block, so no piece of it checks for room or grows a string.
+// The rewritten text is built in a block of memory and handed on a block at
+// a time, so a large file never sits in memory: to the rewrite file and, when
+// the data file is replaced as the rewrite goes, to its new content too. Each
+// line first makes room for the longest text it can have and is then written
+// straight into the block, so no piece of it checks for room or grows a
+// string.
 struct OutputBlock {
     TextFileWriter& out;
+    FileReplacement* copy = nullptr;
+    NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
     std::size_t used = 0;
 };
 
 void handOn(OutputBlock& block)
 {
-    writeText(block.out, std::string_view(block.bytes.data(), block.used));
+    const std::string_view text(block.bytes.data(), block.used);
+    writeText(block.out, text);
+    if (block.copy != nullptr)
+        writeReplacement(*block.copy, text);
     block.used = 0;
+}
+
+// The last two characters of the trimmed text of x + 100, from `at` on.
+char* putMinutes(char* at, float x)
+{
+    std::array<char, numberTextRoom> text{};
+    const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
+    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
+    std::memcpy(at, end - kept, kept);
+    return at + kept;
 }
 
 // The pieces of one line, written at `at` into room made beforehand.
 struct Line {
     char* at = nullptr;
+    NumberTextCache& numbers;
 
     void put(char c) { *at++ = c; }
     void put(std::string_view s)
@@ -66,8 +84,8 @@ struct Line {
         put(s);
         put('"');
     }
-    void t(float x) { at = putTrimmedNumberText(at, x); }
-    void i(float x) { at = putNumberItemText(at, x); }
+    void t(float x) { at = putTrimmedNumberText(at, x, numbers); }
+    void i(float x) { at = putNumberItemText(at, x, numbers); }
     // A number item after another number: a minus sign written straight
     // after the digits before it would join the two into one item when the
     // file is read again, so a negative one is set apart by a blank.
@@ -77,13 +95,7 @@ struct Line {
             put(' ');
         i(x);
     }
-    void minutes(float x)
-    {
-        std::array<char, numberTextRoom> text{};
-        const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
-        const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
-        put(std::string_view(end - kept, kept));
-    }
+    void minutes(float x) { at = putMinutes(at, x); }
     void endLine()
     {
         put('\r');
@@ -102,7 +114,7 @@ Line startLine(OutputBlock& block, std::size_t textBytes, std::size_t numbers)
         if (block.bytes.size() < room)
             block.bytes.resize(room);
     }
-    return Line{block.bytes.data() + block.used};
+    return Line{block.bytes.data() + block.used, block.numbers};
 }
 
 void endLine(OutputBlock& block, Line& line)
@@ -294,6 +306,16 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
     }
 }
 
+void writeAllRecords(FieldScanner& data, StoreReader& store, OutputBlock& block)
+{
+    while (!atEnd(data)) {
+        writeRecord(data, store, block);
+        if (block.used >= textWriterBufferSize)
+            handOn(block);
+    }
+    handOn(block);
+}
+
 void showProgress(Display& display)
 {
     moveTextCursor(display, progressRow, 1);
@@ -315,20 +337,13 @@ std::optional<float> roundTenth16(float x)
 std::string minutesText(float x)
 {
     std::array<char, numberTextRoom> text{};
-    Line line{text.data()};
-    line.minutes(x);
-    return std::string(text.data(), line.at);
+    return std::string(text.data(), putMinutes(text.data(), x));
 }
 
 void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 {
     OutputBlock block{out};
-    while (!atEnd(data)) {
-        writeRecord(data, store, block);
-        if (block.used >= textWriterBufferSize)
-            handOn(block);
-    }
-    handOn(block);
+    writeAllRecords(data, store, block);
 }
 
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)
@@ -345,13 +360,19 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
     replaceFileContent(rewriteFileName, dataFileName, options.keepBackup);
 }
 
+// The copy back is made while the rewrite file is written: every block goes
+// to the rewrite file and, the same bytes, to the new content of the data
+// file beside it. The text is not read back a second time, and the disk has
+// written most of the new content by the time the last record is done, so
+// the flush before the rename is short.
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
 {
     showProgress(display);
     FieldScanner data = openScanner(dataFileName);
     TextFileWriter out = createTextFile(rewriteFileName);
     StoreReader store = openStoreReader();
-    // A stop on the way still lets go of the files it read.
+    // A stop on the way still lets go of the files it read; the new content
+    // of the data file goes with it.
     struct Closer {
         FieldScanner& data;
         StoreReader& store;
@@ -361,12 +382,14 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
             closeStoreReader(store);
         }
     } closer{data, store};
+    FileReplacement copy = beginReplacement(dataFileName);
 
-    rewriteRecords(data, store, out);
+    OutputBlock block{out, &copy};
+    writeAllRecords(data, store, block);
     closeScanner(data);
     closeStoreReader(store);
     closeTextFile(out);
-    copyBack(dataFileName, options);
+    commitReplacement(copy, options.keepBackup);
 }
 
 } // namespace talvoren

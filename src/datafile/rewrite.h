@@ -42,8 +42,9 @@ std::string rewrittenText(const std::string& dataText, const std::string& storeT
 void copyBack(const std::string& dataFileName, RewriteOptions options);
 
 // Writes "Copiando os resultados..." on the screen, rewrites dataFileName into
-// the rewrite file and copies it back. A stop on the way leaves the data file
-// as it was and both temporary files in place.
+// the rewrite file and copies it back, the copy being written as the rewrite
+// file is (see replaceFileContent for the way it is put in place). A stop on
+// the way leaves the data file as it was and both temporary files in place.
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options);
 
 } // namespace talvoren

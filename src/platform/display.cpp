@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/presenter.h"
 #include "platform/text_font.h"
@@ -37,7 +38,15 @@ bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y 
 void clearPixels(Display& display)
 {
     auto& pixels = display.pixels;
-    if (std::any_of(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b != 0; }))
+    // Eight bytes at a time: whether any pixel is lit.
+    static_assert(sizeof(ScreenPixels) % sizeof(std::uint64_t) == 0);
+    std::uint64_t lit = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += sizeof lit) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, pixels.data() + i, sizeof word);
+        lit |= word;
+    }
+    if (lit != 0)
         ++display.changeCount;
     pixels.fill(0);
 }

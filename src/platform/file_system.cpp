@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,8 @@ namespace {
 constexpr int maxLinkHops = 40;
 constexpr std::size_t linkTextCapacity = 4097; // a link's text is shorter than PATH_MAX
 constexpr std::size_t copyBlockSize = std::size_t{1} << 20;
+constexpr const char* openFileLinks = "/proc/self/fd"; // a name for every open file
+constexpr int maxNamingAttempts = 100;
 // The new content of a replaced file is handed to the disk in pieces of this
 // size while it is written.
 constexpr std::uint64_t diskHandOverSize = std::uint64_t{8} << 20;
@@ -84,6 +88,43 @@ int createTemporaryBeside(const std::string& beside, std::string& name)
     int fd = ::mkostemp(text.data(), O_CLOEXEC);
     name.assign(text.data());
     return fd;
+}
+
+// An unnamed file in the directory of `beside`, open for writing, where the
+// file system can make one and give it a name later; -1 otherwise. A run
+// that is killed while it writes such a file leaves nothing behind.
+int createUnnamedBeside(const std::string& beside)
+{
+#ifdef O_TMPFILE
+    if (::access(openFileLinks, X_OK) != 0)
+        return -1; // no way to give the file a name later
+    return ::open(directoryOf(beside).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    (void)beside;
+    return -1;
+#endif
+}
+
+// Gives the unnamed open file fd a new name beside `beside`, filled in.
+// Returns the errno of a failure.
+int nameUnnamedBeside(int fd, const std::string& beside, std::string& name)
+{
+    const std::string stem = directoryOf(beside) + "/." + baseNameOf(beside) + ".talvoren-";
+    const std::string fdPath = std::string(openFileLinks) + "/" + std::to_string(fd);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto seed = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(::getpid()) << 32);
+    for (int attempt = 0; attempt < maxNamingAttempts; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        char suffix[17] = {};
+        std::snprintf(suffix, sizeof suffix, "%016llx", seed);
+        name = stem + suffix;
+        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 // Copies everything from one open file to another; returns the errno of a
@@ -318,6 +359,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       file(std::move(other.file)),
       tempName(std::move(other.tempName)),
       fd(std::exchange(other.fd, -1)),
+      unnamed(other.unnamed),
       targetExists(other.targetExists),
       permissions(other.permissions),
       written(other.written),
@@ -329,7 +371,8 @@ FileReplacement::~FileReplacement()
 {
     if (fd >= 0) {
         ::close(fd);
-        ::unlink(tempName.c_str());
+        if (!unnamed)
+            ::unlink(tempName.c_str());
     }
 }
 
@@ -348,7 +391,10 @@ FileReplacement beginReplacement(const std::string& target)
         replacement.targetExists ? static_cast<mode_t>(status.st_mode & 07777) : defaultPermissions();
     replacement.permissions = permissions;
 
-    int fd = createTemporaryBeside(replacement.file, replacement.tempName);
+    int fd = createUnnamedBeside(replacement.file);
+    replacement.unnamed = fd >= 0;
+    if (!replacement.unnamed)
+        fd = createTemporaryBeside(replacement.file, replacement.tempName);
     if (fd < 0)
         stopOnFileError(errno, target);
     replacement.fd = fd;
@@ -382,11 +428,15 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
     int error = ::fsync(replacement.fd) == 0 ? 0 : errno;
+    if (error == 0 && replacement.unnamed)
+        error = nameUnnamedBeside(replacement.fd, replacement.file, replacement.tempName);
+    const bool named = !replacement.unnamed || error == 0;
     int closeError = closeChecked(std::exchange(replacement.fd, -1));
     if (error == 0)
         error = closeError;
     if (error != 0) {
-        ::unlink(tempName.c_str());
+        if (named)
+            ::unlink(tempName.c_str());
         stopOnFileError(error, replacement.targetName);
     }
     const std::string& file = replacement.file;

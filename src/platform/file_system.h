@@ -68,13 +68,16 @@ void replaceFileContent(const std::string& source, const std::string& target, bo
 // The same replacement for a content that is written while it is made: the
 // bytes go to the temporary file beside the target as they come, and the
 // disk starts writing them at once, so that the flush before the rename has
-// little left to wait for. A replacement that is not committed removes its
+// little left to wait for. Where the file system allows, the temporary file
+// has no name until it is complete, so that not even a run that is killed
+// leaves it behind. A replacement that is not committed removes its
 // temporary file when it goes; the target is then untouched.
 struct FileReplacement {
     std::string targetName; // as given, for messages
     std::string file;       // the file the name stands for (links followed)
-    std::string tempName;
+    std::string tempName;   // empty while an unnamed file is written
     int fd = -1;            // the temporary file, while it is being written
+    bool unnamed = false;   // the file gets its name only when it is complete
     bool targetExists = false;
     unsigned permissions = 0;
     std::uint64_t written = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "datafile/records.h"
 #include "platform/display.h"
@@ -75,12 +77,45 @@ int sampleCountOf(const std::string& sampleList)
     return 1 + static_cast<int>(std::count(sampleList.begin(), sampleList.end(), ','));
 }
 
+namespace {
+
+// numberText of recent values, by their bit pattern: the labels of a data
+// file repeat few alpha95 values and fewer sample counts, and the text of a
+// value never changes.
+struct NumberTextMemo {
+    static constexpr std::size_t slots = 256;
+    std::array<std::uint32_t, slots> bits{};
+    std::array<std::string, slots> texts{};
+    std::array<bool, slots> filled{};
+
+    const std::string& textOf(float value)
+    {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(value);
+        const std::size_t slot = (key ^ (key >> 15) ^ (key >> 23)) % slots;
+        if (!filled[slot] || bits[slot] != key) {
+            bits[slot] = key;
+            texts[slot] = numberText(value);
+            filled[slot] = true;
+        }
+        return texts[slot];
+    }
+};
+
+NumberTextMemo& labelNumberTexts()
+{
+    static NumberTextMemo memo;
+    return memo;
+}
+
+} // namespace
+
 std::string entryLabelText(const PoleEntry& entry)
 {
+    NumberTextMemo& memo = labelNumberTexts();
     std::string label;
     appendPadded(label, entry.entryName, nameFieldWidth);
-    appendPadded(label, numberText(entry.siteAlpha95), alphaFieldWidth);
-    label += numberText(static_cast<float>(sampleCountOf(entry.sampleList)));
+    appendPadded(label, memo.textOf(entry.siteAlpha95), alphaFieldWidth);
+    label += memo.textOf(static_cast<float>(sampleCountOf(entry.sampleList)));
     return label;
 }
 

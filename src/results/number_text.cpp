@@ -7,11 +7,12 @@
 //
 // The rewrite of a large data file writes millions of numbers, so the exact
 // value is scaled by integer arithmetic (one 64 × 64-bit product for every
-// value from about 1E-11 up, at most 192 bits for the smallest ones), the 16
-// digits are held as one whole number, and the 7-digit texts round that
-// number again by integer division: no digit string is built and rounded
-// character by character on that road. Nothing here allocates except the
-// string that receives the text.
+// value from about 1E-11 to 1E+17, at most 192 bits for the smallest ones),
+// the 16 digits are held as one whole number, and the 7-digit texts round
+// that number again by integer division and are shaped in a 64-bit word: no
+// digit string is built and rounded character by character on that road.
+// Nothing here allocates except the string that receives the text (and a
+// NumberTextCache, once, when it is made).
 
 #include "results/number_text.h"
 
@@ -112,12 +113,11 @@ constexpr int fixedLift = 40;
 std::uint64_t scaledFloor(std::uint64_t m, int q, int s) {
     if (s >= 0 && s <= largestOneLimbPowerOfFive) {
         // Every value from about 1E-11 to 1E+17. 10^s = 5^s × 2^s, and
-        // m × 5^s < 2^87; whole numbers and fractions take the same road, the
-        // power of two being a shift one way or the other.
-        // The shift goes one way for whole numbers and the other for
-        // fractions; to take both without a branch the product is first
-        // moved up by a fixed 40 places (it stays below 2^127), then down.
-        // A normal m ≥ 2^23 and a result below 2^60 keep q + s below 37.
+        // m × 5^s < 2^87. The power of two 2^(q+s) is a shift up for whole
+        // numbers and down for fractions; to take both roads without a
+        // branch the product is first moved up by a fixed 40 places (it
+        // stays below 2^127), then down. A normal m ≥ 2^23 and a result
+        // below 2^60 keep q + s below 37.
         const int twos = q + s;
         const Uint128 product = Uint128{m} * powersOfFive[static_cast<std::size_t>(s)].limb[0];
         return static_cast<std::uint64_t>((product << fixedLift) >> (fixedLift - twos));
@@ -376,18 +376,14 @@ bool putNonFiniteField(TextCursor& out, float x) {
 // position, or (the trimmed form) with its first digit.
 enum class SignPlace { Blank, Dropped };
 
-// A number text from `at` on. The digits, the point and the zeros in front
-// of them fit one word in every fixed form and in the mantissa of the
-// exponent form; the word is stored whole and the length of the text added
-// afterwards, so up to eight characters beyond the text may be overwritten.
-char* putNumberForm(char* at, float x, SignPlace signPlace) {
-    const bool negative = x < 0.0f;
-    *at = negative ? '-' : ' ';
-    at += negative || signPlace == SignPlace::Blank ? 1 : 0;
-    if (!std::isfinite(x)) { // as in a field, without the "%"
-        std::memcpy(at, std::isnan(x) ? "NAN" : "INF", 3);
-        return at + 3;
-    }
+// The text of a finite |x| from `at` on: numberText without its sign. The
+// digits, the point and the zeros in front of them fit one word in every
+// fixed form and in the mantissa of the exponent form; the word is stored
+// whole and the length of the text added afterwards, so up to 13 characters
+// are touched for a text of at most 12.
+constexpr std::size_t magnitudeRoom = 16;
+
+char* putMagnitude(char* at, float x) {
     const SevenDigits run = sevenDigitsOf(sixteenDigitsOf(x));
     const CharacterWord digits = run.digits;
     const int n = run.count;
@@ -417,6 +413,50 @@ char* putNumberForm(char* at, float x, SignPlace signPlace) {
     TextCursor text{at};
     putExponent(text, e + n - 1);
     return text.at;
+}
+
+// The sign position: "-", or for a number that is not negative a blank or
+// (signPlace Dropped) nothing.
+char* putSign(char* at, float x, SignPlace signPlace) {
+    const bool negative = x < 0.0f;
+    *at = negative ? '-' : ' ';
+    return at + (negative || signPlace == SignPlace::Blank ? 1 : 0);
+}
+
+// Infinities and NaN as in a field, without the "%".
+char* putNonFiniteMagnitude(char* at, float x) {
+    std::memcpy(at, std::isnan(x) ? "NAN" : "INF", 3);
+    return at + 3;
+}
+
+char* putNumberForm(char* at, float x, SignPlace signPlace) {
+    at = putSign(at, x, signPlace);
+    return std::isfinite(x) ? putMagnitude(at, x) : putNonFiniteMagnitude(at, x);
+}
+
+// The top bits of the bits times 2^32 / golden ratio: values that differ
+// only in their last bits, as a file's values do, land far apart.
+std::size_t cacheSlotOf(std::uint32_t magnitudeBits) {
+    return static_cast<std::size_t>((magnitudeBits * 0x9E3779B1u) >> (32 - NumberTextCache::slotBits));
+}
+
+// As putNumberForm, the text of |x| taken from its slot, or formed there
+// first when the slot holds another value.
+char* putCachedNumberForm(char* at, float x, SignPlace signPlace, NumberTextCache& cache) {
+    at = putSign(at, x, signPlace);
+    if (!std::isfinite(x)) {
+        return putNonFiniteMagnitude(at, x);
+    }
+    const std::uint32_t magnitudeBits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+    NumberTextCache::Slot& slot = cache.slots[cacheSlotOf(magnitudeBits)];
+    if (slot.magnitudeBits != magnitudeBits) {
+        static_assert(sizeof slot.text >= magnitudeRoom);
+        const char* end = putMagnitude(slot.text.data(), x);
+        slot.length = static_cast<std::uint8_t>(end - slot.text.data());
+        slot.magnitudeBits = magnitudeBits;
+    }
+    std::memcpy(at, slot.text.data(), slot.text.size());
+    return at + slot.length;
 }
 
 // The integer places, the point and d decimals of a rounded run whose
@@ -502,6 +542,18 @@ char* putTrimmedNumberText(char* at, float x) { return putNumberForm(at, x, Sign
 
 char* putNumberItemText(char* at, float x) {
     at = putNumberForm(at, x, SignPlace::Blank);
+    *at = ' ';
+    return at + 1;
+}
+
+NumberTextCache::NumberTextCache() : slots(std::size_t{1} << slotBits) {}
+
+char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
+    return putCachedNumberForm(at, x, SignPlace::Dropped, cache);
+}
+
+char* putNumberItemText(char* at, float x, NumberTextCache& cache) {
+    at = putCachedNumberForm(at, x, SignPlace::Blank, cache);
     *at = ' ';
     return at + 1;
 }

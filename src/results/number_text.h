@@ -2,9 +2,12 @@
 // Every number that becomes text, on the screen or in a file, goes through
 // one of these four operations. All work on the exact binary32 value.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvoren {
 
@@ -42,6 +45,23 @@ inline constexpr std::size_t numberTextRoom = 32;
 char* putNumberText(char* at, float x);
 char* putTrimmedNumberText(char* at, float x);
 char* putNumberItemText(char* at, float x);
+
+// The texts of the values met last, by their bits without the sign, for a
+// writer of many numbers: the values of a data file repeat so often (angles
+// to a tenth, counts, dates) that most of its numbers are found here. Each
+// text is formed once, exactly as above.
+struct NumberTextCache {
+    static constexpr int slotBits = 12;
+    struct Slot {
+        std::array<char, 16> text{};              // the text of |x|, at most 12 characters
+        std::uint32_t magnitudeBits = 0xFFFFFFFFu; // no float without its sign has these bits
+        std::uint8_t length = 0;
+    };
+    std::vector<Slot> slots;
+    NumberTextCache();
+};
+char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache);
+char* putNumberItemText(char* at, float x, NumberTextCache& cache);
 
 // The same texts appended to out, for writers that build a whole line (or
 // file) in one buffer and want no temporary string per number.
