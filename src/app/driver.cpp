@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <memory>
 
@@ -12,6 +14,7 @@
 #include "platform/presenter.h"
 #include "platform/png_writer.h"
 #include "platform/run_stop.h"
+#include "datafile/rewrite.h"
 #include "results/results_store.h"
 
 namespace talvoren {
@@ -19,6 +22,26 @@ namespace talvoren {
 namespace {
 
 constexpr const char* usageMessage = "Uso:  TALVOREN  arquivo-dos-dados";
+
+bool sameFile(const std::string& a, const char* b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// The results store and the rewrite file are written while the data file is
+// read; a data file that is one of them would be destroyed by its own run.
+void refuseTemporaryFileAsDataFile(const std::string& dataFileName)
+{
+    for (const char* temporary : {resultsStoreName, rewriteFileName}) {
+        if (sameFile(dataFileName, temporary))
+            stopRunWithStatus(std::string("O arquivo de dados não pode ser ") + temporary +
+                                  ", que o programa usa para os resultados: " + dataFileName,
+                              static_cast<int>(ExitStatus::Usage));
+    }
+}
 
 void writeScreenshot(const Run& run)
 {
@@ -36,6 +59,7 @@ int runInteractive(Run& run)
         return static_cast<int>(ExitStatus::Usage);
     }
     run.driver.dataFileName = run.options.commandTail;
+    refuseTemporaryFileAsDataFile(run.driver.dataFileName);
     // From here an interruption ends the run at once, whatever it is doing,
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();

@@ -286,17 +286,27 @@ void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
         }
         readQuotedText(scanner, out);
     } else {
-        const char* stop = endOfRun(itemStart, bufferEnd, unquotedStops);
+        // The byte after the buffer's data is a stop, so the walk needs no bound.
+        const char* stop = itemStart;
+        while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
+            ++stop;
         if (stop < bufferEnd && (*stop == ',' || *stop == '\r')) {
-            const char terminator = *stop;
             if (out != nullptr)
                 out->assign(unquotedValue(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart))).substr(0, limit));
-            if (stop > itemStart)
+            scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
+            if (*stop == ',') {
                 scanner.previousWasCr = false;
-            scanner.bufferPos = static_cast<std::size_t>(stop - data);
-            takeByte(scanner);
-            if (terminator == '\r')
+                return;
+            }
+            ++scanner.line;
+            if (scanner.bufferPos < scanner.bufferEnd) {
+                scanner.previousWasCr = data[scanner.bufferPos] != '\n';
+                if (!scanner.previousWasCr)
+                    ++scanner.bufferPos;
+            } else {
+                scanner.previousWasCr = true;
                 takeLineFeedAfterCr(scanner);
+            }
             return;
         }
         readUnquotedText(scanner, out);
@@ -499,9 +509,18 @@ inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
     }
     if (numberByteAt(p) < blankByte || digitCount > 18 || p >= scanner.buffer.data() + scanner.bufferEnd)
         return false;
-    number.digits = digits;
-    number.powerOfTen = -fractionCount;
-    value = singleFromNumber(valueOfScanned(number)); // below 10^18: no stop
+    if (digitCount <= 15) {
+        // Below 2^53 the digits are an exact double, and one division by an
+        // exact power of ten rounds correctly, as valueOfScanned does it.
+        double magnitude = static_cast<double>(digits);
+        if (fractionCount > 0)
+            magnitude /= numberDetail::exactPowersOfTen[fractionCount];
+        value = singleFromNumber(number.negative ? -magnitude : magnitude); // a zero comes out +0
+    } else {
+        number.digits = digits;
+        number.powerOfTen = -fractionCount;
+        value = singleFromNumber(valueOfScanned(number)); // below 10^18: no stop
+    }
     takeNumberTerminator(scanner, p);
     return true;
 }
@@ -596,7 +615,120 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     return keepValue ? value : 0.0f;
 }
 
+// The number rules of readNumberItem for an unkept number at p, within the
+// buffer: the position of its terminator when nothing in it can stop the
+// run, otherwise null (and the item is left to readNumberItem).
+inline const char* endOfSafeNumber(const char* p, const char* end)
+{
+    const char* q = p;
+    std::uint8_t kind = numberByteAt(q);
+    while (kind != otherByte && kind < blankByte)
+        kind = numberByteAt(++q);
+    if (kind >= blankByte && q - p <= longestUncheckedRun && q < end)
+        return q;
+    ScannedNumber scanned;
+    q = passPlainNumber(p, end, scanned);
+    if (q < end && numberByteAt(q) >= blankByte && certainlyInRange(scanned))
+        return q;
+    return nullptr;
+}
+
 } // namespace
+
+void skipItems(FieldScanner& scanner, std::string_view layout)
+{
+    // The walk keeps its own position and count of line ends, and hands them
+    // to the scanner (settle) before any step it leaves to the item rules:
+    // an item with a LF or NUL inside, one that runs to the end of the
+    // buffer, a number that might overflow. The scanner may then have read
+    // a new block, and the walk picks up from it (resume).
+    const char* data = scanner.buffer.data();
+    const char* p = data + scanner.bufferPos;
+    const char* end = data + scanner.bufferEnd;
+    const char* walkStart = p;
+    long lineEnds = 0;
+    const auto settle = [&] {
+        scanner.bufferPos = static_cast<std::size_t>(p - data);
+        scanner.line += lineEnds;
+        lineEnds = 0;
+        if (p > walkStart) // every byte taken sets the flag; the walk only takes CRs that end lines
+            scanner.previousWasCr = p[-1] == '\r';
+    };
+    const auto resume = [&] {
+        data = scanner.buffer.data();
+        p = data + scanner.bufferPos;
+        end = data + scanner.bufferEnd;
+        walkStart = p;
+    };
+    // p is just past a CR that ends a line: the LF of a CR LF pair goes with it.
+    const auto takeLineEnd = [&] {
+        ++lineEnds;
+        if (p < end) {
+            if (*p == '\n')
+                ++p;
+            return;
+        }
+        settle();
+        takeLineFeedAfterCr(scanner);
+        resume();
+    };
+    // After a quoted text or a number ended by a blank.
+    const auto takeTailHere = [&] {
+        while (*p == ' ')
+            ++p;
+        if (p >= end) {
+            settle();
+            takeTail(scanner);
+            resume();
+        } else if (*p == ',') {
+            ++p;
+        } else if (*p == '\r') {
+            ++p;
+            takeLineEnd();
+        }
+    };
+
+    for (const char item : layout) {
+        while (*p == ' ') // the byte after the buffer's data is no blank
+            ++p;
+        if (p < end) {
+            if (item == 'n') {
+                if (const char* stop = endOfSafeNumber(p, end)) {
+                    p = stop + 1;
+                    if (*stop == ' ')
+                        takeTailHere();
+                    else if (*stop == '\r')
+                        takeLineEnd();
+                    continue;
+                }
+            } else if (*p == '"') {
+                const char* close = endOfRun(p + 1, end, quotedStops);
+                if (close < end && *close == '"') {
+                    p = close + 1;
+                    takeTailHere();
+                    continue;
+                }
+            } else {
+                const char* stop = p;
+                while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
+                    ++stop;
+                if (stop < end && (*stop == ',' || *stop == '\r')) {
+                    p = stop + 1;
+                    if (*stop == '\r')
+                        takeLineEnd();
+                    continue;
+                }
+            }
+        }
+        settle();
+        if (item == 'n')
+            readNumberItem(scanner, false);
+        else
+            readTextItem(scanner, nullptr, 0);
+        resume();
+    }
+    settle();
+}
 
 float readNumber(FieldScanner& scanner) { return readNumberItem(scanner, true); }
 
@@ -613,6 +745,15 @@ std::string readChars(FieldScanner& scanner, int count)
         takeByte(scanner);
     }
     return chars;
+}
+
+char readChar(FieldScanner& scanner)
+{
+    const int c = peekByte(scanner);
+    if (c == endOfDataByte)
+        stopPastEnd(scanner);
+    takeByte(scanner);
+    return static_cast<char>(c);
 }
 
 void skipLine(FieldScanner& scanner) { readLine(scanner, nullptr); }

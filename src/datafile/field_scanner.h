@@ -20,7 +20,8 @@ namespace talvoren {
 struct FieldScanner {
     std::string fileName;            // for messages
     int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
-    std::string buffer;              // the current block; bytes from bufferPos to bufferEnd are unread
+    std::string buffer;              // the current block; bytes from bufferPos to bufferEnd are unread,
+                                     // and buffer[bufferEnd] is a NUL or Ctrl-Z that ends every walk
     std::size_t bufferPos = 0;
     std::size_t bufferEnd = 0;
     bool lastBlock = false;          // no block follows the one in the buffer (file end or Ctrl-Z seen)
@@ -51,7 +52,13 @@ std::string readTextStart(FieldScanner& scanner, std::size_t count);
 // unless it might stop the run.
 void skipText(FieldScanner& scanner);
 void skipNumber(FieldScanner& scanner);
+// Reads past a whole run of unkept items, exactly as skipText ('t') and
+// skipNumber ('n') would one after another, in the order of layout. The
+// items of most records are walked in one go within the buffer.
+void skipItems(FieldScanner& scanner, std::string_view layout);
 std::string readChars(FieldScanner& scanner, int count);
+// readChars of one character, as that character.
+char readChar(FieldScanner& scanner);
 void skipLine(FieldScanner& scanner);
 std::string readRestOfLine(FieldScanner& scanner);
 

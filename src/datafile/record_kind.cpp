@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "datafile/field_scanner.h"
-#include "datafile/record_layouts.h"
 
 namespace talvoren {
 
@@ -47,7 +46,11 @@ RecordStart readRecordStart(FieldScanner& scanner)
 {
     // Only the tag's three characters of the first field count.
     RecordStart start;
-    start.tag = recordTagOf(readTextStart(scanner, 3));
+    start.tag = readTextStart(scanner, 3);
+    for (char& c : start.tag) { // as recordTagOf, in place
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
     start.kind = recordKindOf(start.tag);
     return start;
 }

@@ -65,26 +65,10 @@ SampleItems readSampleItems(FieldScanner& scanner)
     return items;
 }
 
-void skipBlockItems(FieldScanner& scanner)
-{
-    skipText(scanner);
-    for (std::size_t i = 0; i < BlockItems{}.values.size(); ++i)
-        skipNumber(scanner);
-}
+// The layouts as skipItems reads them: 't' a text, 'n' a number.
+void skipBlockItems(FieldScanner& scanner) { skipItems(scanner, "tnnnnnnn"); }
 
-void skipSampleItems(FieldScanner& scanner)
-{
-    skipText(scanner);
-    skipNumber(scanner);
-    skipNumber(scanner);
-    skipText(scanner);
-    skipText(scanner);
-    skipNumber(scanner);
-    skipNumber(scanner);
-    skipText(scanner);
-    skipNumber(scanner);
-    skipNumber(scanner);
-}
+void skipSampleItems(FieldScanner& scanner) { skipItems(scanner, "tnnttnntnn"); }
 
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
 {
@@ -101,15 +85,15 @@ SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
 // the next comma. So an empty degrees field swallows the minutes after it.
 std::string readDegreesText(FieldScanner& scanner)
 {
-    std::string text = readChars(scanner, 1);
-    while (text == " ")
-        text = readChars(scanner, 1);
-    for (;;) {
-        std::string next = readChars(scanner, 1);
-        text += next;
-        if (next == ",")
-            return text;
-    }
+    char c = readChar(scanner);
+    while (c == ' ')
+        c = readChar(scanner);
+    std::string text(1, c);
+    do {
+        c = readChar(scanner);
+        text += c;
+    } while (c != ',');
+    return text;
 }
 
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds)

@@ -38,7 +38,8 @@ void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 std::string rewrittenText(const std::string& dataText, const std::string& storeText);
 
 // Puts the content of the rewrite file in place of the data file (see
-// replaceFileContent: wholly old or wholly new at every moment).
+// replaceFileContent: wholly old or wholly new at every moment). The rewrite
+// of rewriteDataFile makes the same copy while it writes, block by block.
 void copyBack(const std::string& dataFileName, RewriteOptions options);
 
 // Writes "Copiando os resultados..." on the screen, rewrites dataFileName into

@@ -11,14 +11,14 @@
 
 namespace talvoren {
 
-void readSitePoleRows(FieldScanner& scanner, const SitePoleSink& sink)
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink)
 {
     CollectionHeader header;
     SiteContext site;
     EntryTable table;
     // The entries are drawn into a scratch screen so that the previous-entry
     // bookkeeping behind the joining lines is exactly the plot's.
-    auto scratch = std::make_unique<Display>();
+    std::unique_ptr<Display> scratch = joins == JoinInfo::With ? std::make_unique<Display>() : nullptr;
     bool showing = false;
     int collectionNumber = 0;
 
@@ -55,7 +55,9 @@ void readSitePoleRows(FieldScanner& scanner, const SitePoleSink& sink)
             row.alpha95 = items.alpha95;
             row.samples = items.sampleList;
             row.sampleCount = sampleCountOf(items.sampleList);
-            SiteContext before = site;
+            SiteContext before;
+            if (joins == JoinInfo::With)
+                before = site;
 
             // Every entry takes the first slot: the export has no table limit.
             table.count = 0;
@@ -63,9 +65,11 @@ void readSitePoleRows(FieldScanner& scanner, const SitePoleSink& sink)
             const PoleEntry& entry = table.entries[1];
             row.vgpLat = entry.poleLat;
             row.vgpLon = entry.poleLon;
-            row.join = joinPathOf(before, entry.poleLat);
-            row.previousLat = before.previousLat;
-            row.previousLon = before.previousLon;
+            if (joins == JoinInfo::With) {
+                row.join = joinPathOf(before, entry.poleLat);
+                row.previousLat = before.previousLat;
+                row.previousLon = before.previousLon;
+            }
             sink(row);
             break;
         }

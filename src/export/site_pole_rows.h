@@ -32,9 +32,13 @@ struct SitePoleRow {
 
 using SitePoleSink = std::function<void(const SitePoleRow&)>;
 
+// Whether the rows say how the plot joins each pole to the one before it;
+// a table has no use for that and is read without drawing anything.
+enum class JoinInfo { Without, With };
+
 // Reads the whole file; a stop (end of data inside a record, overflow) ends
 // the reading like a first pass.
-void readSitePoleRows(FieldScanner& scanner, const SitePoleSink& sink);
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink);
 
 // "n" for a rounded pole latitude of 0 or more, "r" below.
 const char* polarityCode(float vgpLat);

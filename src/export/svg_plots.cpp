@@ -189,7 +189,7 @@ int writeCollectionPlots(FieldScanner& scanner, const std::string& directory)
         ++written;
         rows.clear();
     };
-    readSitePoleRows(scanner, [&](const SitePoleRow& row) {
+    readSitePoleRows(scanner, JoinInfo::With, [&](const SitePoleRow& row) {
         if (!rows.empty() && rows.front().collectionNumber != row.collectionNumber)
             flush();
         rows.push_back(row);

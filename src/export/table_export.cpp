@@ -18,14 +18,56 @@ constexpr std::array<const char*, 15> magicColumns = {
     "vgp_lat",     "vgp_lon",      "result_type",  "method_codes",  "software_packages",
 };
 
-void writeCsvRow(std::ostream& out, const SitePoleRow& row)
+void appendShortest(std::string& line, float value)
 {
-    out << csvField(row.collection) << ',' << csvField(row.collectionGroup) << ',' << csvField(row.site) << ','
-        << shortestNumberText(row.siteLat) << ',' << shortestNumberText(row.siteLon) << ','
-        << shortestNumberText(row.declination) << ',' << shortestNumberText(row.inclination) << ','
-        << shortestNumberText(row.alpha95) << ',' << row.sampleCount << ',' << csvField(row.samples) << ','
-        << shortestNumberText(row.vgpLat) << ',' << shortestNumberText(row.vgpLon) << ','
-        << polarityCode(row.vgpLat) << "\r\n";
+    std::array<char, 32> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    line.append(buffer.data(), result.ptr);
+}
+
+bool needsQuotes(const std::string& text)
+{
+    for (char c : text) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+void appendCsvField(std::string& line, const std::string& text)
+{
+    if (needsQuotes(text))
+        line += csvField(text);
+    else
+        line += text;
+}
+
+// The row is built in one reused buffer and written at once: an export of a
+// million site means writes a million rows.
+void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
+{
+    line.clear();
+    appendCsvField(line, row.collection);
+    line += ',';
+    appendCsvField(line, row.collectionGroup);
+    line += ',';
+    appendCsvField(line, row.site);
+    for (float value : {row.siteLat, row.siteLon, row.declination, row.inclination, row.alpha95}) {
+        line += ',';
+        appendShortest(line, value);
+    }
+    line += ',';
+    line += std::to_string(row.sampleCount);
+    line += ',';
+    appendCsvField(line, row.samples);
+    for (float value : {row.vgpLat, row.vgpLon}) {
+        line += ',';
+        appendShortest(line, value);
+    }
+    line += ',';
+    line += polarityCode(row.vgpLat);
+    line += "\r\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // Tabs and line ends would split a MagIC cell; they become blanks.
@@ -70,14 +112,14 @@ void writeMagicRow(std::ostream& out, const SitePoleRow& row)
 
 std::string shortestNumberText(float value)
 {
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    std::string text;
+    appendShortest(text, value);
+    return text;
 }
 
 std::string csvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    if (!needsQuotes(text))
         return text;
     std::string field = "\"";
     for (char c : text) {
@@ -92,14 +134,16 @@ void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream&
 {
     if (format == TableFormat::Csv) {
         out << csvHeader << "\r\n";
-        readSitePoleRows(scanner, [&out](const SitePoleRow& row) { writeCsvRow(out, row); });
+        std::string line;
+        readSitePoleRows(scanner, JoinInfo::Without,
+                         [&out, &line](const SitePoleRow& row) { writeCsvRow(out, row, line); });
         return;
     }
     out << "tab\tsites\n";
     for (std::size_t k = 0; k < magicColumns.size(); ++k)
         out << (k > 0 ? "\t" : "") << magicColumns[k];
     out << '\n';
-    readSitePoleRows(scanner, [&out](const SitePoleRow& row) { writeMagicRow(out, row); });
+    readSitePoleRows(scanner, JoinInfo::Without, [&out](const SitePoleRow& row) { writeMagicRow(out, row); });
 }
 
 } // namespace talvoren

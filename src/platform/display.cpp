@@ -186,13 +186,12 @@ int pixelOf(float coordinate)
     if (std::isnan(value))
         return static_cast<int>(-farOffScreenPx);
     const double held = std::clamp(value, -farOffScreenPx, farOffScreenPx);
-    const double below = std::floor(held);
-    const double fraction = held - below;
-    // below is a whole number held within a million: its parity is exact.
-    const auto whole = static_cast<int>(below);
-    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0))
-        return whole + 1;
-    return whole;
+    // Adding and taking away 1.5 x 2^52 leaves no bits below the units, so
+    // the sum itself rounds to a whole number, halves to even as the default
+    // rounding mode has it; a value held within a million loses nothing else.
+    constexpr double roundingShift = 0x1.8p52;
+    const double whole = (held + roundingShift) - roundingShift;
+    return static_cast<int>(whole);
 }
 
 void hideKeyLine(Display& display) { display.keyLineHidden = true; }
@@ -299,10 +298,20 @@ void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
         return;
     const int cx = pixelOf(centre.x);
     const int cy = pixelOf(centre.y);
+    std::uint64_t changes = 0;
+    if (r == 2) {
+        // The pole ring. The walk below writes these eight pixels, some of
+        // them more than once in one colour, which neither changes them nor
+        // counts again.
+        constexpr int ring[8][2] = {{0, 1}, {0, -1}, {2, 0}, {-2, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (const auto& offset : ring)
+            writePixel(display, cx + offset[0], cy + offset[1], colour, changes);
+        display.changeCount += changes;
+        return;
+    }
     int x = 0;
     int y = r;
     int d = 1 - r;
-    std::uint64_t changes = 0;
     for (;;) {
         plotCircleOctants(display, cx, cy, x, y, colour, changes);
         if (x >= y)

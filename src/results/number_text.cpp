@@ -381,7 +381,7 @@ enum class SignPlace { Blank, Dropped };
 // fixed form and in the mantissa of the exponent form; the word is stored
 // whole and the length of the text added afterwards, so up to 13 characters
 // are touched for a text of at most 12.
-constexpr std::size_t magnitudeRoom = 16;
+constexpr std::size_t longestMagnitudeText = 12; // "1.234568E-45"
 
 char* putMagnitude(char* at, float x) {
     const SevenDigits run = sevenDigitsOf(sixteenDigitsOf(x));
@@ -440,23 +440,28 @@ std::size_t cacheSlotOf(std::uint32_t magnitudeBits) {
     return static_cast<std::size_t>((magnitudeBits * 0x9E3779B1u) >> (32 - NumberTextCache::slotBits));
 }
 
-// As putNumberForm, the text of |x| taken from its slot, or formed there
-// first when the slot holds another value.
+// As putNumberForm, the text of |x| taken from its slot, or written and then
+// kept there when the slot holds another value. The text is written at `at`
+// first and copied into the slot from there, so that the writer does not
+// wait for the slot.
 char* putCachedNumberForm(char* at, float x, SignPlace signPlace, NumberTextCache& cache) {
     at = putSign(at, x, signPlace);
     if (!std::isfinite(x)) {
         return putNonFiniteMagnitude(at, x);
     }
     const std::uint32_t magnitudeBits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
-    NumberTextCache::Slot& slot = cache.slots[cacheSlotOf(magnitudeBits)];
-    if (slot.magnitudeBits != magnitudeBits) {
-        static_assert(sizeof slot.text >= magnitudeRoom);
-        const char* end = putMagnitude(slot.text.data(), x);
-        slot.length = static_cast<std::uint8_t>(end - slot.text.data());
-        slot.magnitudeBits = magnitudeBits;
+    const std::size_t slot = cacheSlotOf(magnitudeBits);
+    std::array<char, 16>& text = cache.texts[slot];
+    if (cache.magnitudeBits[slot] == magnitudeBits) {
+        std::memcpy(at, text.data(), text.size());
+        return at + static_cast<unsigned char>(text[NumberTextCache::lengthPlace]);
     }
-    std::memcpy(at, slot.text.data(), slot.text.size());
-    return at + slot.length;
+    static_assert(NumberTextCache::lengthPlace >= longestMagnitudeText);
+    char* end = putMagnitude(at, x);
+    std::memcpy(text.data(), at, text.size());
+    text[NumberTextCache::lengthPlace] = static_cast<char>(end - at);
+    cache.magnitudeBits[slot] = magnitudeBits;
+    return end;
 }
 
 // The integer places, the point and d decimals of a rounded run whose
@@ -546,7 +551,8 @@ char* putNumberItemText(char* at, float x) {
     return at + 1;
 }
 
-NumberTextCache::NumberTextCache() : slots(std::size_t{1} << slotBits) {}
+NumberTextCache::NumberTextCache()
+    : magnitudeBits(std::size_t{1} << slotBits, 0xFFFFFFFFu), texts(std::size_t{1} << slotBits) {}
 
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
     return putCachedNumberForm(at, x, SignPlace::Dropped, cache);

@@ -52,12 +52,11 @@ char* putNumberItemText(char* at, float x);
 // text is formed once, exactly as above.
 struct NumberTextCache {
     static constexpr int slotBits = 12;
-    struct Slot {
-        std::array<char, 16> text{};              // the text of |x|, at most 12 characters
-        std::uint32_t magnitudeBits = 0xFFFFFFFFu; // no float without its sign has these bits
-        std::uint8_t length = 0;
-    };
-    std::vector<Slot> slots;
+    static constexpr std::size_t lengthPlace = 15; // text of at most 12 characters, its length here
+    // The keys apart from the texts: the look-up that decides reads a small
+    // array that stays close to the processor.
+    std::vector<std::uint32_t> magnitudeBits; // 0xFFFFFFFF, which no float without its sign has: empty
+    std::vector<std::array<char, 16>> texts;
     NumberTextCache();
 };
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache);

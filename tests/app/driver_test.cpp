@@ -207,6 +207,28 @@ TEST(Driver, ARecordCutShortStopsWithItsLine)
     EXPECT_EQ(run.standardError, "Input past end of file: dados.dat, line 3\n");
 }
 
+TEST(Driver, ATemporaryFileIsRefusedAsTheDataFile)
+{
+    for (const char* name : {"TALVOREN.$$1", "TALVOREN.$$2"}) {
+        TempDir dir;
+        const std::string data = crlf("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean);
+        writeFileBytes(dir / name, data);
+        writeFileBytes(dir / "keys.txt", "ENTER M G F");
+        ProgramRun run = testing::runProgram(dir.path, std::string("--keys=keys.txt '") + name + "'");
+        EXPECT_EQ(run.exitStatus, 2) << name;
+        EXPECT_NE(run.standardError.find("não pode ser"), std::string::npos) << run.standardError;
+        EXPECT_EQ(readFileBytes(dir / name), data) << name;
+    }
+}
+
+TEST(Driver, ALineFeedOnlyFileGetsANoticeAndIsReadAsTheFormatSays)
+{
+    Scratch s;
+    ProgramRun run = s.run("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n\"MED\" 10,-30,5,\"A\"\n", "F");
+    EXPECT_NE(run.standardError.find("terminam só com LF"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("unix2dos dados.dat"), std::string::npos) << run.standardError;
+}
+
 TEST(Driver, UnknownOptionsAreRefused)
 {
     TempDir dir;

@@ -1,0 +1,104 @@
+// The pole ring and the rounding of pixel coordinates, which every drawing
+// goes through: checked against their plain definitions.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "platform/display.h"
+
+namespace talvoren {
+namespace {
+
+// Nearest integer, halves to even, by floor and the parity of the floor.
+int nearestHalvesToEven(double value)
+{
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    const auto whole = static_cast<long long>(below);
+    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0))
+        return static_cast<int>(whole + 1);
+    return static_cast<int>(whole);
+}
+
+// The floats of either sign of magnitude 1/2 to 8, every one of them, and
+// from 8 to 2048 every 17th: the fractions of a pixel that the plot
+// produces.
+TEST(PixelOfEveryFloat, IsTheNearestIntegerHalvesToEven)
+{
+    ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+    const auto first = std::bit_cast<std::uint32_t>(0.5f);
+    const auto dense = std::bit_cast<std::uint32_t>(8.0f);
+    const auto last = std::bit_cast<std::uint32_t>(2048.0f);
+    int wrong = 0;
+    for (std::uint32_t bits = first; bits < last && wrong < 5; bits += bits < dense ? 1 : 17) {
+        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+            const float value = std::bit_cast<float>(bits | sign);
+            const int expected = nearestHalvesToEven(static_cast<double>(value));
+            if (pixelOf(value) != expected) {
+                ADD_FAILURE() << value << " gives " << pixelOf(value) << ", not " << expected;
+                ++wrong;
+            }
+        }
+    }
+}
+
+TEST(PixelOfEveryFloat, FarValuesAreHeldAMillionAway)
+{
+    for (const float value : {999990.5f, 999991.5f, 1000000.0f, 1000001.0f, 3e9f, 1e38f, INFINITY}) {
+        const double held = std::min(1e6, static_cast<double>(value));
+        EXPECT_EQ(pixelOf(value), nearestHalvesToEven(held)) << value;
+        EXPECT_EQ(pixelOf(-value), nearestHalvesToEven(-held)) << value;
+    }
+    EXPECT_EQ(pixelOf(NAN), -1000000);
+    EXPECT_EQ(pixelOf(0.5f), 0);
+    EXPECT_EQ(pixelOf(-0.0f), 0);
+}
+
+// The ring of radius 2 over a screen already partly lit: one change for each
+// of its pixels that was not lit, and all of them in the afterglow; cleared
+// again, one change for each that was lit.
+TEST(PoleRing, CountsOnlyThePixelsItChanges)
+{
+    const int ring[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const auto& [cx, cy] : {std::pair{100, 50}, std::pair{0, 0}, std::pair{639, 199}, std::pair{1, 198}}) {
+        Display display;
+        setPixel(display, cx - 1, cy - 1, 1);
+        setPixel(display, cx + 2, cy, 1);
+        setPixel(display, cx, cy, 1);
+        clearAfterglow(display);
+        int unlit = 0;
+        int onScreen = 0;
+        for (const auto& offset : ring) {
+            const int x = cx + offset[0];
+            const int y = cy + offset[1];
+            if (x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx) {
+                ++onScreen;
+                unlit += pixelAt(display, x, y) ? 0 : 1;
+            }
+        }
+        const std::uint64_t before = display.changeCount;
+        drawCircle(display, {static_cast<float>(cx), static_cast<float>(cy)}, 2, 1);
+        EXPECT_EQ(display.changeCount - before, static_cast<std::uint64_t>(unlit)) << cx << "," << cy;
+        for (const auto& offset : ring) {
+            const int x = cx + offset[0];
+            const int y = cy + offset[1];
+            if (x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx) {
+                EXPECT_TRUE(pixelAt(display, x, y));
+                EXPECT_NE(display.afterglow[static_cast<std::size_t>(y * screenRowBytes + x / 8)] & (0x80 >> (x % 8)), 0);
+            }
+        }
+        EXPECT_TRUE(pixelAt(display, cx, cy)); // the middle is not the ring's
+        const std::uint64_t drawn = display.changeCount;
+        drawCircle(display, {static_cast<float>(cx), static_cast<float>(cy)}, 2, 0);
+        EXPECT_EQ(display.changeCount - drawn, static_cast<std::uint64_t>(onScreen));
+        EXPECT_TRUE(pixelAt(display, cx, cy));
+    }
+}
+
+} // namespace
+} // namespace talvoren
