@@ -86,6 +86,7 @@ cd "$work"
 say "generating data files in $work"
 "$generator" --size-mb=100 --seed=1 --key-script=keys100.txt >data100.dat
 "$generator" --size-mb=10 --seed=2 --key-script=keys10.txt >data10.dat
+"$generator" --med-records=1000000 --seed=4 >med1m.dat
 if (( full )); then
     "$generator" --size-mb=1024 --seed=3 --key-script=keys1g.txt >data1g.dat
 fi
@@ -137,6 +138,12 @@ hyper startup.json \
     "/bin/true"
 read -r startTime trueTime < <(medians startup.json | paste -sd' ')
 
+say "CSV export of 1,000,000 site means"
+hyper export.json \
+    "$talvoren --export=polos.csv med1m.dat" \
+    "wc -l med1m.dat"
+read -r exportTime exportWcTime < <(medians export.json | paste -sd' ')
+
 # --- peak memory -----------------------------------------------------------
 peakKb() {
     /usr/bin/time -v "$talvoren" --keys="$1" "$2" 2>&1 >/dev/null |
@@ -179,6 +186,9 @@ judge "$rewriteRatio" 30
 row "rewrite 100 MB / wc -l" "${rewriteRatio}x" "<= 30x" "$verdict"
 judge "$startRatio" 10
 row "start-up / /bin/true" "${startRatio}x" "<= 10x" "$verdict"
+exportRatio=$(ratio "$exportTime" "$exportWcTime")
+judge "$exportRatio" 40
+row "CSV export 1M site means / wc -l" "${exportRatio}x" "<= 40x" "$verdict"
 judge "$peak10" 16383
 row "peak memory, first pass 10 MB" "$(ratio "$peak10" 1024) MB" "< 16 MB" "$verdict"
 if [[ -n "$peak1g" ]]; then
@@ -189,6 +199,6 @@ if [[ -n "$peak1g" ]]; then
 else
     row "peak memory, first pass 1 GB" "-" "< 16 MB, <= 10 MB + 2 MB" "(run with --full)"
 fi
-printf '\nmedians: first pass %.3f s, wc -l %.3f s, cat %.3f s; rewrite %.3f s; start-up %.4f s, /bin/true %.4f s\n' \
-    "$firstTime" "$wcTime" "$catTime" "$rewriteTime" "$startTime" "$trueTime"
+printf '\nmedians: first pass %.3f s, wc -l %.3f s, cat %.3f s; rewrite %.3f s; start-up %.4f s, /bin/true %.4f s; export %.3f s, wc -l %.3f s\n' \
+    "$firstTime" "$wcTime" "$catTime" "$rewriteTime" "$startTime" "$trueTime" "$exportTime" "$exportWcTime"
 exit "$missed"
