@@ -11,6 +11,7 @@
 #include "platform/key_script.h"
 #include "platform/presenter.h"
 #include "platform/presenter_choice.h"
+#include "platform/window_layout.h"
 
 namespace talvoren {
 
@@ -42,10 +43,8 @@ std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std:
 {
     if (options.display == DisplayChoice::Headless)
         return headlessPresenter(options);
-    std::unique_ptr<Presenter> live = makePresenter(options.display, "TALVOREN — " + dataFileName);
-    // The choice may still be headless, when auto finds neither a display
-    // server nor a terminal but keys were given.
-    return live ? std::move(live) : headlessPresenter(options);
+    // A window or the terminal, or a stop that says why neither can be had.
+    return makePresenter(options.display, windowTitleFor(dataFileName));
 }
 
 } // namespace talvoren

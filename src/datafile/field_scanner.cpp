@@ -1,6 +1,7 @@
 #include "datafile/field_scanner.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datafile/number_conversion.h"
 #include "platform/file_errors.h"
@@ -615,15 +620,68 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     return keepValue ? value : 0.0f;
 }
 
+// Walks eight bytes at a time: the first byte of a word that ends a run is
+// found without a branch per byte. The flag of the lowest byte that matches
+// is exact; flags above it may not be, and are never used.
+constexpr std::uint64_t everyByteOf(unsigned char c) { return 0x0101010101010101u * c; }
+constexpr std::uint64_t highBits = everyByteOf(0x80);
+
+inline std::uint64_t zeroBytes(std::uint64_t word) { return (word - everyByteOf(1)) & ~word & highBits; }
+
+inline std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char c) { return zeroBytes(word ^ everyByteOf(c)); }
+
+// The bytes of a word that are neither digits, points nor signs (every
+// byte of 0x80 or more among them).
+inline std::uint64_t nonNumberBytes(std::uint64_t word)
+{
+    const std::uint64_t low = word & everyByteOf(0x7F);
+    const auto equalInLow = [low](unsigned char c) { return ~((low ^ everyByteOf(c)) + everyByteOf(0x7F)); };
+    const std::uint64_t digits = (low + everyByteOf(0x50)) & ~(low + everyByteOf(0x46));
+    const std::uint64_t numberBytesHere = (digits | equalInLow('.') | equalInLow('+') | equalInLow('-')) & ~word;
+    return ~numberBytesHere & highBits;
+}
+
+// The first byte from p that ends a run as flagged by stopsIn, or, when the
+// words run out (limit is the end of the buffer's storage), the first for
+// which stopAt holds.
+template <typename Word, typename Byte>
+inline const char* endOfWordRun(const char* p, const char* limit, Word stopsIn, Byte stopAt)
+{
+    for (; p + 8 <= limit; p += 8) {
+        const std::uint64_t stops = stopsIn(numberDetail::loadEight(p));
+        if (stops != 0)
+            return p + std::countr_zero(stops) / 8;
+    }
+    while (!stopAt(*p))
+        ++p;
+    return p;
+}
+
+inline const char* endOfNumberRun(const char* p, const char* limit)
+{
+    return endOfWordRun(p, limit, nonNumberBytes, [](char c) {
+        const std::uint8_t kind = numberByteAt(&c);
+        return kind == otherByte || kind >= blankByte;
+    });
+}
+
+inline const char* endOfUnquotedRun(const char* p, const char* limit)
+{
+    return endOfWordRun(
+        p, limit,
+        [](std::uint64_t word) {
+            return bytesEqualTo(word, ',') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') | zeroBytes(word);
+        },
+        [](char c) { return unquotedStops.member[static_cast<unsigned char>(c)]; });
+}
+
 // The number rules of readNumberItem for an unkept number at p, within the
 // buffer: the position of its terminator when nothing in it can stop the
 // run, otherwise null (and the item is left to readNumberItem).
-inline const char* endOfSafeNumber(const char* p, const char* end)
+inline const char* endOfSafeNumber(const char* p, const char* end, const char* limit)
 {
-    const char* q = p;
-    std::uint8_t kind = numberByteAt(q);
-    while (kind != otherByte && kind < blankByte)
-        kind = numberByteAt(++q);
+    const char* q = endOfNumberRun(p, limit);
+    const std::uint8_t kind = numberByteAt(q);
     if (kind >= blankByte && q - p <= longestUncheckedRun && q < end)
         return q;
     ScannedNumber scanned;
@@ -633,10 +691,110 @@ inline const char* endOfSafeNumber(const char* p, const char* end)
     return nullptr;
 }
 
+#if defined(__SSE2__)
+
+// One bit per byte of a 64-byte window, the lowest for its first byte.
+struct WindowBytes {
+    std::uint64_t separators = 0; // commas and CRs
+    std::uint64_t crs = 0;
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t unsettling = 0; // NULs, LFs and quotes: the cases the item rules treat apart
+    std::uint64_t nonNumbers = 0; // neither digits, points nor signs
+};
+
+inline WindowBytes windowBytesAt(const char* p)
+{
+    WindowBytes bytes;
+    const auto same = [](__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    const auto bits = [](__m128i flags) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))); };
+    for (int part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const int shift = 16 * part;
+        const __m128i cr = same(chunk, '\r');
+        const __m128i lineFeed = same(chunk, '\n');
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('/')),
+                                            _mm_cmplt_epi8(chunk, _mm_set1_epi8(':')));
+        const __m128i numberByte =
+            _mm_or_si128(_mm_or_si128(digit, same(chunk, '.')), _mm_or_si128(same(chunk, '+'), same(chunk, '-')));
+        const __m128i unsettling = _mm_or_si128(_mm_or_si128(same(chunk, '\0'), lineFeed), same(chunk, '"'));
+        bytes.separators |= bits(_mm_or_si128(same(chunk, ','), cr)) << shift;
+        bytes.crs |= bits(cr) << shift;
+        bytes.lineFeeds |= bits(lineFeed) << shift;
+        bytes.unsettling |= bits(unsettling) << shift;
+        bytes.nonNumbers |= (~bits(numberByte) & 0xFFFF) << shift;
+    }
+    return bytes;
+}
+
+// skipItems for the common record: every item plain (no quote, LF or NUL
+// anywhere in it, no blank in a number, so each ends at its comma or CR,
+// and blanks in a text change nothing of where it ends), no item longer
+// than a window, all of it and the byte after it within the buffer. The
+// items' ends then come from the bits of the windows, with no walk per
+// byte. False, with nothing taken, for any other record.
+bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
+{
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* limit = data + scanner.buffer.size();
+    const char* window = data + scanner.bufferPos;
+    if (window + 64 > limit)
+        return false;
+    WindowBytes bytes = windowBytesAt(window);
+    int pos = 0; // the next item's first byte, as a bit of the window
+    long lineEnds = 0;
+    const auto moveWindow = [&]() -> bool {
+        window += pos;
+        pos = 0;
+        if (window + 64 > limit)
+            return false;
+        bytes = windowBytesAt(window);
+        return true;
+    };
+    for (const char item : layout) {
+        std::uint64_t ahead = pos == 64 ? 0 : bytes.separators >> pos;
+        if (ahead == 0) {
+            if (!moveWindow())
+                return false;
+            ahead = bytes.separators;
+            if (ahead == 0)
+                return false;
+        }
+        const int stop = pos + std::countr_zero(ahead);
+        const std::uint64_t itemBits = (stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1) >> pos << pos;
+        if ((bytes.unsettling & itemBits) != 0)
+            return false;
+        if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - pos > longestUncheckedRun)
+            && endOfSafeNumber(window + pos, end, limit) != window + stop)
+            return false;
+        pos = stop + 1;
+        if ((bytes.crs >> stop & 1) != 0) {
+            ++lineEnds;
+            if (pos == 64 && !moveWindow())
+                return false;
+            if ((bytes.lineFeeds >> pos & 1) != 0)
+                ++pos;
+        }
+    }
+    const char* next = window + pos;
+    if (next >= end) // the byte after the items decides nothing yet, but must be read
+        return false;
+    scanner.bufferPos = static_cast<std::size_t>(next - data);
+    scanner.line += lineEnds;
+    scanner.previousWasCr = next[-1] == '\r';
+    return true;
+}
+
+#endif
+
 } // namespace
 
 void skipItems(FieldScanner& scanner, std::string_view layout)
 {
+#if defined(__SSE2__)
+    if (skipPlainItems(scanner, layout))
+        return;
+#endif
     // The walk keeps its own position and count of line ends, and hands them
     // to the scanner (settle) before any step it leaves to the item rules:
     // an item with a LF or NUL inside, one that runs to the end of the
@@ -645,6 +803,7 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
     const char* data = scanner.buffer.data();
     const char* p = data + scanner.bufferPos;
     const char* end = data + scanner.bufferEnd;
+    const char* limit = data + scanner.buffer.size();
     const char* walkStart = p;
     long lineEnds = 0;
     const auto settle = [&] {
@@ -658,6 +817,7 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
         data = scanner.buffer.data();
         p = data + scanner.bufferPos;
         end = data + scanner.bufferEnd;
+        limit = data + scanner.buffer.size();
         walkStart = p;
     };
     // p is just past a CR that ends a line: the LF of a CR LF pair goes with it.
@@ -693,7 +853,7 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
             ++p;
         if (p < end) {
             if (item == 'n') {
-                if (const char* stop = endOfSafeNumber(p, end)) {
+                if (const char* stop = endOfSafeNumber(p, end, limit)) {
                     p = stop + 1;
                     if (*stop == ' ')
                         takeTailHere();
@@ -709,9 +869,7 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
                     continue;
                 }
             } else {
-                const char* stop = p;
-                while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
-                    ++stop;
+                const char* stop = endOfUnquotedRun(p, limit);
                 if (stop < end && (*stop == ',' || *stop == '\r')) {
                     p = stop + 1;
                     if (*stop == '\r')
