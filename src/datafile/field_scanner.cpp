@@ -1,5 +1,6 @@
 #include "datafile/field_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -215,16 +216,20 @@ void readQuotedText(FieldScanner& scanner, std::string* out)
 // The value of an unquoted text from what was collected.
 std::string_view unquotedValue(std::string_view collected)
 {
-    const std::size_t first = collected.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
+    std::size_t first = 0;
+    while (first < collected.size() && (collected[first] == ' ' || collected[first] == '\t'))
+        ++first;
+    if (first == collected.size())
         return {};
     if (collected[first] == '"') {
         const std::size_t close = collected.find('"', first + 1);
         const std::size_t stop = close == std::string_view::npos ? collected.size() : close;
         return collected.substr(first + 1, stop - first - 1);
     }
-    const std::size_t last = collected.find_last_not_of(' ');
-    return collected.substr(first, last - first + 1);
+    std::size_t last = collected.size(); // the character at first is no blank
+    while (collected[last - 1] == ' ')
+        --last;
+    return collected.substr(first, last - first);
 }
 
 // An unquoted text item that does not end within the buffer, or which holds
@@ -267,6 +272,27 @@ inline const char* endOfRun(const char* p, const char* end, const ByteSet& stops
     return p;
 }
 
+// Takes the comma or CR at stop, within the buffer, that ends an unquoted
+// text read in place, and the LF of a CR LF pair.
+inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
+{
+    const char* data = scanner.buffer.data();
+    scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
+    if (*stop == ',') {
+        scanner.previousWasCr = false;
+        return;
+    }
+    ++scanner.line;
+    if (scanner.bufferPos < scanner.bufferEnd) {
+        scanner.previousWasCr = data[scanner.bufferPos] != '\n';
+        if (!scanner.previousWasCr)
+            ++scanner.bufferPos;
+    } else {
+        scanner.previousWasCr = true;
+        takeLineFeedAfterCr(scanner);
+    }
+}
+
 // A text item, its value (the first limit characters of it) into out, or
 // nowhere when out is null. Most items stand whole in the buffer with no line
 // end or NUL inside: their value is taken where it stands, before the
@@ -298,20 +324,7 @@ void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
         if (stop < bufferEnd && (*stop == ',' || *stop == '\r')) {
             if (out != nullptr)
                 out->assign(unquotedValue(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart))).substr(0, limit));
-            scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
-            if (*stop == ',') {
-                scanner.previousWasCr = false;
-                return;
-            }
-            ++scanner.line;
-            if (scanner.bufferPos < scanner.bufferEnd) {
-                scanner.previousWasCr = data[scanner.bufferPos] != '\n';
-                if (!scanner.previousWasCr)
-                    ++scanner.bufferPos;
-            } else {
-                scanner.previousWasCr = true;
-                takeLineFeedAfterCr(scanner);
-            }
+            takeUnquotedEnd(scanner, stop);
             return;
         }
         readUnquotedText(scanner, out);
@@ -406,6 +419,47 @@ std::string readTextStart(FieldScanner& scanner, std::size_t count)
     std::string text;
     readTextItem(scanner, &text, count);
     return text;
+}
+
+void readTextInto(FieldScanner& scanner, std::string& text)
+{
+    text.clear(); // the collecting reads append
+    readTextItem(scanner, &text, std::string::npos);
+}
+
+std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t count)
+{
+    // A record tag: count letters and a comma, all within the buffer.
+    const char* at = scanner.buffer.data() + scanner.bufferPos;
+    if (scanner.bufferEnd - scanner.bufferPos > count) {
+        std::size_t letters = 0;
+        while (letters < count && ((at[letters] | 0x20) >= 'a' && (at[letters] | 0x20) <= 'z'))
+            ++letters;
+        if (letters == count && at[count] == ',') {
+            std::copy(at, at + count, out);
+            scanner.bufferPos += count + 1;
+            scanner.previousWasCr = false;
+            return count;
+        }
+    }
+    // The unquoted text that ends within the buffer, as readTextItem reads it
+    // in place, without a string on the way.
+    startItem(scanner);
+    const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
+    if (*itemStart != '"') {
+        const char* stop = itemStart;
+        while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
+            ++stop;
+        if (stop < scanner.buffer.data() + scanner.bufferEnd && (*stop == ',' || *stop == '\r')) {
+            const std::string_view value =
+                unquotedValue(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart))).substr(0, count);
+            value.copy(out, value.size());
+            takeUnquotedEnd(scanner, stop);
+            return value.size();
+        }
+    }
+    const std::string text = readTextStart(scanner, count);
+    return text.copy(out, text.size());
 }
 
 void skipText(FieldScanner& scanner) { readTextItem(scanner, nullptr, 0); }
@@ -691,6 +745,49 @@ inline const char* endOfSafeNumber(const char* p, const char* end, const char* l
     return nullptr;
 }
 
+// True when the bytes from p to stop are a number with a short exponent
+// whose reading certainly stays within the single range: a sign, 1 to 15
+// digits with perhaps a point among them, E and a signed exponent of one or
+// two digits, the whole a power of ten within 22 either way. Either way of
+// scanning a number reads such a text to its end, with those digits and
+// that power, so it needs no conversion when skipped.
+inline bool isShortExponentNumber(const char* p, const char* stop)
+{
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    int fractionDigits = 0;
+    while (p < stop && numberByteAt(p) == digitByte) {
+        ++p;
+        ++digits;
+    }
+    if (p < stop && *p == '.') {
+        ++p;
+        while (p < stop && numberByteAt(p) == digitByte) {
+            ++p;
+            ++fractionDigits;
+        }
+    }
+    digits += fractionDigits;
+    if (digits == 0 || digits > 15 || p == stop || (*p != 'E' && *p != 'e'))
+        return false;
+    ++p;
+    const bool negative = p < stop && *p == '-';
+    if (p < stop && (*p == '+' || *p == '-'))
+        ++p;
+    const std::ptrdiff_t exponentDigits = stop - p;
+    if (exponentDigits < 1 || exponentDigits > 2)
+        return false;
+    int exponent = 0;
+    for (; p < stop; ++p) {
+        if (numberByteAt(p) != digitByte)
+            return false;
+        exponent = exponent * 10 + (*p - '0');
+    }
+    const int power = (negative ? -exponent : exponent) - fractionDigits;
+    return power >= -22 && power <= 22;
+}
+
 #if defined(__SSE2__)
 
 // One bit per byte of a 64-byte window, the lowest for its first byte.
@@ -724,6 +821,50 @@ inline WindowBytes windowBytesAt(const char* p)
         bytes.nonNumbers |= (~bits(numberByte) & 0xFFFF) << shift;
     }
     return bytes;
+}
+
+// skipPlainItems for a record that ends within its first window, the most
+// common case: the separators are taken one after another off their bits,
+// so that finding each item's end waits on nothing but the last one.
+bool skipPlainItemsInOneWindow(FieldScanner& scanner, std::string_view layout)
+{
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* limit = data + scanner.buffer.size();
+    const char* window = data + scanner.bufferPos;
+    if (window + 64 > limit)
+        return false;
+    const WindowBytes bytes = windowBytesAt(window);
+    std::uint64_t rest = bytes.separators;
+    int start = 0;
+    long lineEnds = 0;
+    for (const char item : layout) {
+        if (rest == 0)
+            return false;
+        const int stop = std::countr_zero(rest);
+        rest &= rest - 1;
+        const std::uint64_t itemBits = ((std::uint64_t{1} << stop) - 1) >> start << start;
+        if ((bytes.unsettling & itemBits) != 0)
+            return false;
+        if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - start > longestUncheckedRun)
+            && !isShortExponentNumber(window + start, window + stop)
+            && endOfSafeNumber(window + start, end, limit) != window + stop)
+            return false;
+        start = stop + 1;
+        if ((bytes.crs >> stop & 1) != 0) {
+            if (stop == 63)
+                return false;
+            ++lineEnds;
+            start += static_cast<int>(bytes.lineFeeds >> start & 1);
+        }
+    }
+    const char* next = window + start;
+    if (next >= end) // the byte after the items decides nothing yet, but must be read
+        return false;
+    scanner.bufferPos = static_cast<std::size_t>(next - data);
+    scanner.line += lineEnds;
+    scanner.previousWasCr = next[-1] == '\r';
+    return true;
 }
 
 // skipItems for the common record: every item plain (no quote, LF or NUL
@@ -765,6 +906,7 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
         if ((bytes.unsettling & itemBits) != 0)
             return false;
         if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - pos > longestUncheckedRun)
+            && !isShortExponentNumber(window + pos, window + stop)
             && endOfSafeNumber(window + pos, end, limit) != window + stop)
             return false;
         pos = stop + 1;
@@ -792,7 +934,7 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
 void skipItems(FieldScanner& scanner, std::string_view layout)
 {
 #if defined(__SSE2__)
-    if (skipPlainItems(scanner, layout))
+    if (skipPlainItemsInOneWindow(scanner, layout) || skipPlainItems(scanner, layout))
         return;
 #endif
     // The walk keeps its own position and count of line ends, and hands them

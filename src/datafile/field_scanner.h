@@ -45,8 +45,12 @@ bool atEnd(FieldScanner& scanner);
 // also stops with "Overflow" for a value beyond the single-precision range.
 std::string readText(FieldScanner& scanner);
 float readNumber(FieldScanner& scanner);
+// readText into text, which keeps its storage.
+void readTextInto(FieldScanner& scanner, std::string& text);
 // readText, keeping only the first count characters of the text.
 std::string readTextStart(FieldScanner& scanner, std::size_t count);
+// readTextStart into out (room for count characters); returns how many there are.
+std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t count);
 // readText and readNumber for items nobody keeps: the same characters are
 // read and the same stops made, but no text is built and no value is formed
 // unless it might stop the run.

@@ -17,7 +17,7 @@ void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
 
 void readSiteRecord(FieldScanner& scanner, SiteContext& site)
 {
-    SiteItems items = readSiteItems(scanner);
+    SiteItems items = readSitePlaceItems(scanner);
     site.siteNumber = items.siteNumber;
     site.siteLat = siteCoordinate(items.latDegreesText, items.latMinutes, items.latSeconds);
     site.siteLon = siteCoordinate(items.lonDegreesText, items.lonMinutes, items.lonSeconds);
@@ -32,7 +32,14 @@ void readSampleRecord(FieldScanner& scanner) { skipSampleItems(scanner); }
 EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
                                 PolarityFilter polarity, Display* display)
 {
-    return enterSiteMean(readSiteMeanItems(scanner), site, table, polarity, display);
+    // The sample list is read into the storage of the slot the entry will
+    // take, and moved back there when it is kept: slots keep their storage
+    // from one collection to the next.
+    SiteMeanItems items;
+    if (table.count < entryCapacity)
+        items.sampleList.swap(table.entries[static_cast<std::size_t>(table.count + 1)].sampleList);
+    readSiteMeanItemsInto(scanner, items);
+    return enterSiteMean(std::move(items), site, table, polarity, display);
 }
 
 EntryOutcome enterSiteMean(SiteMeanItems items, SiteContext& site, EntryTable& table, PolarityFilter polarity,

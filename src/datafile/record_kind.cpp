@@ -45,12 +45,14 @@ RecordKind recordKindOf(const std::string& tag)
 RecordStart readRecordStart(FieldScanner& scanner)
 {
     // Only the tag's three characters of the first field count.
-    RecordStart start;
-    start.tag = readTextStart(scanner, 3);
-    for (char& c : start.tag) { // as recordTagOf, in place
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    char tag[3] = {};
+    const std::size_t size = readTextStartInto(scanner, tag, sizeof tag);
+    for (std::size_t i = 0; i < size; ++i) { // as recordTagOf, in place
+        if (tag[i] >= 'a' && tag[i] <= 'z')
+            tag[i] = static_cast<char>(tag[i] - 'a' + 'A');
     }
+    RecordStart start;
+    start.tag.assign(tag, size);
     start.kind = recordKindOf(start.tag);
     return start;
 }

@@ -40,6 +40,24 @@ SiteItems readSiteItems(FieldScanner& scanner)
     return items;
 }
 
+SiteItems readSitePlaceItems(FieldScanner& scanner)
+{
+    SiteItems items;
+    items.siteNumber = readNumber(scanner);
+    skipItems(scanner, "nnn");
+
+    items.latDegreesText = readDegreesText(scanner);
+    items.latMinutes = readNumber(scanner);
+    items.latSeconds = readNumber(scanner);
+
+    items.lonDegreesText = readDegreesText(scanner);
+    items.lonMinutes = readNumber(scanner);
+    items.lonSeconds = readNumber(scanner);
+
+    skipItems(scanner, "nn");
+    return items;
+}
+
 BlockItems readBlockItems(FieldScanner& scanner)
 {
     BlockItems items;
@@ -73,11 +91,16 @@ void skipSampleItems(FieldScanner& scanner) { skipItems(scanner, "tnnttnntnn"); 
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
 {
     SiteMeanItems items;
+    readSiteMeanItemsInto(scanner, items);
+    return items;
+}
+
+void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
+{
     items.declination = readNumber(scanner);
     items.inclination = readNumber(scanner);
     items.alpha95 = readNumber(scanner);
-    items.sampleList = readText(scanner);
-    return items;
+    readTextInto(scanner, items.sampleList);
 }
 
 // Blanks before the text are dropped; the first other character starts it

@@ -49,9 +49,14 @@ struct SiteMeanItems {
 
 CollectionItems readCollectionItems(FieldScanner& scanner);
 SiteItems readSiteItems(FieldScanner& scanner);
+// readSiteItems keeping only the site number and the two positions: the
+// date and the further values are read past, with the same stops.
+SiteItems readSitePlaceItems(FieldScanner& scanner);
 BlockItems readBlockItems(FieldScanner& scanner);
 SampleItems readSampleItems(FieldScanner& scanner);
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
+// readSiteMeanItems into items, whose sample list keeps its storage.
+void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items);
 // The same layouts read past, for a reading that keeps nothing of them.
 void skipBlockItems(FieldScanner& scanner);
 void skipSampleItems(FieldScanner& scanner);

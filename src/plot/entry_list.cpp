@@ -124,7 +124,27 @@ void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMO
 void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
 {
     const ListPlace place = listPlaceOf(entryIndex);
-    drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+    // entryLabelText, put together on the stack: a label is drawn for every
+    // entry of a file, and most do not fit a short string.
+    NumberTextMemo& memo = labelNumberTexts();
+    const std::string& alpha = memo.textOf(entry.siteAlpha95);
+    const std::string& count = memo.textOf(static_cast<float>(sampleCountOf(entry.sampleList)));
+    std::array<char, 64> label{};
+    const std::size_t most = entry.entryName.size() + nameFieldWidth + alpha.size() + alphaFieldWidth + count.size();
+    if (most > label.size()) {
+        drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+        return;
+    }
+    std::size_t size = 0;
+    const auto append = [&](const std::string& text, std::size_t width) {
+        size += text.copy(label.data() + size, text.size());
+        for (std::size_t i = text.size(); i < width; ++i)
+            label[size++] = ' ';
+    };
+    append(entry.entryName, nameFieldWidth);
+    append(alpha, alphaFieldWidth);
+    append(count, 0);
+    drawSmallText(display, std::string_view(label.data(), size), place.row, place.column + 1);
 }
 
 void drawCursorAndMarks(Display& display, int entryIndex, int mark)

@@ -33,8 +33,9 @@ SitePoleFrame sitePoleFrame(float declination, float inclination, float siteLat,
     // 2. Palaeolatitude from the dipole formula tan I = 2 tan(lambda).
     f.lambda = static_cast<float>(std::atan(std::tan(wide(inclination) * rad) * 0.5));
     // 3. The pole as a unit vector of the site frame.
-    f.ux = static_cast<float>(std::cos(wide(f.lambda)) * std::cos(wide(f.phi)));
-    f.uy = static_cast<float>(std::cos(wide(f.lambda)) * std::sin(wide(f.phi)));
+    const double cosLambda = std::cos(wide(f.lambda)); // one call serves both
+    f.ux = static_cast<float>(cosLambda * std::cos(wide(f.phi)));
+    f.uy = static_cast<float>(cosLambda * std::sin(wide(f.phi)));
     f.uz = static_cast<float>(std::sin(wide(f.lambda)));
     // 4. Rotation angles: the site's colatitude and 90 degrees minus its longitude.
     f.alpha = static_cast<float>(pi / 2.0 - wide(siteLat) * rad);

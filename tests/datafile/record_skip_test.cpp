@@ -1,0 +1,161 @@
+// skipItems reads past a whole record at once; it must take exactly the
+// characters, count exactly the lines and make exactly the stops of the
+// single-item skips, wherever the record lies in the buffer. And the reads
+// into kept storage must give what the plain reads give.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "datafile/field_scanner.h"
+#include "platform/run_stop.h"
+#include "test_support.h"
+
+namespace talvoren {
+namespace {
+
+constexpr std::string_view sampleLayout = "tnnttnntnn";
+constexpr std::string_view blockLayout = "tnnnnnnn";
+
+void skipOneByOne(FieldScanner& scanner, std::string_view layout)
+{
+    for (const char item : layout) {
+        if (item == 'n')
+            skipNumber(scanner);
+        else
+            skipText(scanner);
+    }
+}
+
+// What a scanner shows after the skip: the line, whether the last byte was a
+// CR, and the next item read as raw text, or the stop the skip made.
+std::string afterSkip(FieldScanner scanner, std::string_view layout, bool whole)
+{
+    try {
+        if (whole)
+            skipItems(scanner, layout);
+        else
+            skipOneByOne(scanner, layout);
+    } catch (const RunStop& stop) {
+        return "stop:" + stop.message + "@" + std::to_string(stop.line);
+    }
+    std::string state = std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+    if (!atEnd(scanner))
+        state += readRestOfLine(scanner);
+    return state;
+}
+
+// Records of both layouts, plain and with every case the item rules treat
+// apart: quotes, blanks, exponents, overflow, LF, NUL, CR after LF, items
+// over several lines, and records that end early.
+const std::vector<std::string> records = {
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\nNEXT,1",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\rNEXT,1",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7,NEXT,1",
+    "1001A,4.40,1.15E-3\r\nAF,45 mT,5.7,79.5\r\nTH 300C,9.3,78.7\r\nNEXT",
+    "1002-I,2,121,5,38,261.2,-17.9,9\r\nNEXT,2",
+    " 1002-I , 2 ,121 5,38,261.2 , -17.9,9 \r\nNEXT",
+    "\"1001A\",4.40,1.15e-3,\"AF\" ,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\nNEXT",
+    "1001A,4.40,1.15E+30,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\nNEXT",
+    "1001A,4.40,1E99,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\nNEXT",
+    "1001A,4.40,1.15E-99,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\nNEXT",
+    "1001A,4.40,9E38,AF,45 mT,5.7,79.5,TH 300C,9.3,1E39\r\nNEXT",
+    "1001A,4.40,1.2.3E-3,AF,45 mT,5.7,79.5,TH 300C,-+9,78.7\r\nNEXT",
+    "1001A,4.40,123456789012345678901234567890123456789,AF,x,5,7,T,9,7\r\nNEXT",
+    "10\n01A,4.40,1.15E-3,A\0F,45 mT,5\n.7,79.5,TH\n\r 300C,9.3,78.7\r\nNEXT",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\n\r\nNEXT",
+    "1001A,4.40,,,,,,,,\r\r\r\nNEXT",
+    "1001A,&H1F,1.15D-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r\nNEXT",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r",
+    "1001A,4.40,1.15E-3,AF,45 mT,5.7\x1a,79.5,TH 300C,9.3,78.7\r\nNEXT",
+    "A very long name of a sample, well over sixty-four bytes in all of it,1,2,x,y,3,4,z,5,6\r\nNEXT",
+};
+
+TEST(SkipItems, TakesWhatTheSingleSkipsTake)
+{
+    for (const std::string_view layout : {sampleLayout, blockLayout}) {
+        for (const std::string& record : records) {
+            // Room after the text, as the blocks of a file have, and none.
+            for (const std::string& text : {record, record + std::string(80, 'X')}) {
+                EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, true),
+                          afterSkip(scannerOverText(text, "d.dat"), layout, false))
+                    << layout << " over " << text;
+            }
+        }
+    }
+}
+
+// The file is read in blocks of 64 KiB: a record is placed across the end
+// of the first block at every offset, so that each of its bytes in turn is
+// the last of the block.
+TEST(SkipItems, TakesWhatTheSingleSkipsTakeAcrossBlockEnds)
+{
+    constexpr std::size_t blockBytes = 64 * 1024;
+    const testing::TempDir dir;
+    const std::string file = (dir / "blocks.dat").string();
+    for (const std::string& record : {records[0], records[3], records[5], records[14]}) {
+        for (std::size_t before = 0; before <= record.size() + 1; ++before) {
+            const std::size_t lead = blockBytes - record.size() + before - 2;
+            std::string bytes(lead - 2, 'L');
+            bytes += "\r\n";
+            bytes += record;
+            testing::writeFileBytes(file, bytes);
+            const auto after = [&](bool whole) {
+                FieldScanner scanner = openScanner(file);
+                skipLine(scanner);
+                const std::string state = afterSkip(std::move(scanner), sampleLayout, whole);
+                return state;
+            };
+            EXPECT_EQ(after(true), after(false)) << record << " from " << lead;
+        }
+    }
+}
+
+TEST(ReadTextStartInto, IsReadTextStart)
+{
+    const std::vector<std::string> starts = {
+        "AMO,1",  "amo,1", "AMOS,1", "AM ,1",  " AMO,1", "AM\r\n1", "\"SIT\" 1", "A,1",
+        ",1",     "",      "AB",     "AMO",    "AM\nO,1", "1AB,1",  "AMO\r\n",   "ÁMO,1",
+    };
+    for (const std::string& text : starts) {
+        std::string expected, got;
+        try {
+            FieldScanner a = scannerOverText(text);
+            expected = readTextStart(a, 3);
+            expected += "|" + std::to_string(a.line) + "|";
+            expected += atEnd(a) ? "" : readRestOfLine(a);
+        } catch (const RunStop& stop) {
+            expected = "stop:" + stop.message;
+        }
+        try {
+            FieldScanner b = scannerOverText(text);
+            char out[3] = {};
+            const std::size_t size = readTextStartInto(b, out, 3);
+            got = std::string(out, size);
+            got += "|" + std::to_string(b.line) + "|";
+            got += atEnd(b) ? "" : readRestOfLine(b);
+        } catch (const RunStop& stop) {
+            got = "stop:" + stop.message;
+        }
+        EXPECT_EQ(got, expected) << text;
+    }
+}
+
+TEST(ReadTextInto, ReplacesWhatTheStringHeld)
+{
+    for (const std::string text : {"\"ab\nc\",x", "ab\ncd,x", "plain,x", "\"q\",x", ",x"}) {
+        FieldScanner a = scannerOverText(text);
+        FieldScanner b = scannerOverText(text);
+        std::string kept = "an earlier and much longer sample list";
+        readTextInto(b, kept);
+        const std::string fresh = readText(a);
+        EXPECT_EQ(kept, fresh) << text;
+        EXPECT_EQ(readRestOfLine(b), readRestOfLine(a)) << text;
+    }
+}
+
+} // namespace
+} // namespace talvoren
