@@ -809,12 +809,14 @@ inline WindowBytes windowBytesAt(const char* p)
         const int shift = 16 * part;
         const __m128i cr = same(chunk, '\r');
         const __m128i lineFeed = same(chunk, '\n');
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('/')),
-                                            _mm_cmplt_epi8(chunk, _mm_set1_epi8(':')));
-        const __m128i numberByte =
-            _mm_or_si128(_mm_or_si128(digit, same(chunk, '.')), _mm_or_si128(same(chunk, '+'), same(chunk, '-')));
+        const __m128i comma = same(chunk, ',');
+        // '+' to '9' are the signs, the point, the digits, and the comma
+        // and '/' among them: the byte less '+' is at most 14.
+        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
+        const __m128i plusToNine = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
+        const __m128i numberByte = _mm_andnot_si128(_mm_or_si128(comma, same(chunk, '/')), plusToNine);
         const __m128i unsettling = _mm_or_si128(_mm_or_si128(same(chunk, '\0'), lineFeed), same(chunk, '"'));
-        bytes.separators |= bits(_mm_or_si128(same(chunk, ','), cr)) << shift;
+        bytes.separators |= bits(_mm_or_si128(comma, cr)) << shift;
         bytes.crs |= bits(cr) << shift;
         bytes.lineFeeds |= bits(lineFeed) << shift;
         bytes.unsettling |= bits(unsettling) << shift;
@@ -858,6 +860,85 @@ bool skipPlainItemsInOneWindow(FieldScanner& scanner, std::string_view layout)
             start += static_cast<int>(bytes.lineFeeds >> start & 1);
         }
     }
+    const char* next = window + start;
+    if (next >= end) // the byte after the items decides nothing yet, but must be read
+        return false;
+    scanner.bufferPos = static_cast<std::size_t>(next - data);
+    scanner.line += lineEnds;
+    scanner.previousWasCr = next[-1] == '\r';
+    return true;
+}
+
+// The bits of WindowBytes that a walk within one window needs: which of
+// the separators are CRs, and whether a LF follows one, are read off the
+// bytes themselves at the few places asked.
+struct ItemBytes {
+    std::uint64_t separators = 0;
+    std::uint64_t unsettling = 0;
+    std::uint64_t nonNumbers = 0;
+};
+
+[[gnu::always_inline]] inline ItemBytes itemBytesAt(const char* p)
+{
+    ItemBytes bytes;
+    const auto same = [](__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    const auto bits = [](__m128i flags) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))); };
+    for (int part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const int shift = 16 * part;
+        const __m128i comma = same(chunk, ',');
+        // As in windowBytesAt: '+' to '9' less the comma and '/'.
+        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
+        const __m128i plusToNine = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
+        const __m128i numberByte = _mm_andnot_si128(_mm_or_si128(comma, same(chunk, '/')), plusToNine);
+        const __m128i unsettling =
+            _mm_or_si128(_mm_or_si128(same(chunk, '\0'), same(chunk, '\n')), same(chunk, '"'));
+        bytes.separators |= bits(_mm_or_si128(comma, same(chunk, '\r'))) << shift;
+        bytes.unsettling |= bits(unsettling) << shift;
+        bytes.nonNumbers |= (~bits(numberByte) & 0xFFFF) << shift;
+    }
+    return bytes;
+}
+
+// skipPlainItemsInOneWindow for a layout fixed when compiling: the items
+// unrolled, so that each has its own branches and their outcomes are learnt
+// item by item.
+template <char... items>
+bool skipPlainItemsInOneWindowOf(FieldScanner& scanner)
+{
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* limit = data + scanner.buffer.size();
+    const char* window = data + scanner.bufferPos;
+    if (window + 64 > limit)
+        return false;
+    const ItemBytes bytes = itemBytesAt(window);
+    std::uint64_t rest = bytes.separators;
+    int start = 0;
+    long lineEnds = 0;
+    const auto takeItem = [&](char item) __attribute__((always_inline)) -> bool {
+        if (rest == 0)
+            return false;
+        const int stop = std::countr_zero(rest);
+        rest &= rest - 1;
+        const std::uint64_t itemBits = ((std::uint64_t{1} << stop) - 1) >> start << start;
+        if ((bytes.unsettling & itemBits) != 0)
+            return false;
+        if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - start > longestUncheckedRun)
+            && !isShortExponentNumber(window + start, window + stop)
+            && endOfSafeNumber(window + start, end, limit) != window + stop)
+            return false;
+        start = stop + 1;
+        if (window[stop] == '\r') {
+            if (stop == 63)
+                return false;
+            ++lineEnds;
+            start += window[start] == '\n' ? 1 : 0;
+        }
+        return true;
+    };
+    if (!(takeItem(items) && ...))
+        return false;
     const char* next = window + start;
     if (next >= end) // the byte after the items decides nothing yet, but must be read
         return false;
@@ -1029,6 +1110,22 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
     }
     settle();
 }
+
+template <char... items>
+void skipItemsOf(FieldScanner& scanner)
+{
+#if defined(__SSE2__)
+    if (skipPlainItemsInOneWindowOf<items...>(scanner))
+        return;
+#endif
+    static constexpr char layout[] = {items...};
+    skipItems(scanner, std::string_view(layout, sizeof layout));
+}
+
+template void skipItemsOf<'n', 'n'>(FieldScanner&);
+template void skipItemsOf<'n', 'n', 'n'>(FieldScanner&);
+template void skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&);
+template void skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&);
 
 float readNumber(FieldScanner& scanner) { return readNumberItem(scanner, true); }
 

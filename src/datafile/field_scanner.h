@@ -60,6 +60,15 @@ void skipNumber(FieldScanner& scanner);
 // skipNumber ('n') would one after another, in the order of layout. The
 // items of most records are walked in one go within the buffer.
 void skipItems(FieldScanner& scanner, std::string_view layout);
+// skipItems for a layout fixed when compiling, one item per character, the
+// walk over the items unrolled. Made for the layouts of the records skipped
+// most: "nn", "nnn", "tnnnnnnn" and "tnnttnntnn".
+template <char... items>
+void skipItemsOf(FieldScanner& scanner);
+extern template void skipItemsOf<'n', 'n'>(FieldScanner&);
+extern template void skipItemsOf<'n', 'n', 'n'>(FieldScanner&);
+extern template void skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&);
+extern template void skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&);
 std::string readChars(FieldScanner& scanner, int count);
 // readChars of one character, as that character.
 char readChar(FieldScanner& scanner);

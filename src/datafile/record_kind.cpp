@@ -1,6 +1,9 @@
 #include "datafile/record_kind.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <string_view>
 
 #include "datafile/field_scanner.h"
@@ -42,8 +45,72 @@ RecordKind recordKindOf(const std::string& tag)
     }
 }
 
+namespace {
+
+// The kinds of the known tags by a hash of the packed capitals that gives
+// each of them its own slot of sixteen: one look and one comparison, with no
+// branch on which tag it is.
+struct TagSlot {
+    std::uint32_t packed = 0; // 0: no tag; no three capitals pack to it
+    RecordKind kind = RecordKind::Other;
+};
+
+constexpr std::uint32_t tagHashFactor = 0x1027c4d1;
+
+constexpr std::size_t tagSlotOf(std::uint32_t packed)
+{
+    return static_cast<std::size_t>((packed * tagHashFactor) >> 28);
+}
+
+constexpr auto tagSlots = [] {
+    std::array<TagSlot, 16> slots{};
+    const std::pair<std::string_view, RecordKind> known[] = {
+        {"COL", RecordKind::Collection}, {"SIT", RecordKind::Site},   {"BLO", RecordKind::Block},
+        {"BPB", RecordKind::Block},      {"CIL", RecordKind::Block},  {"BPC", RecordKind::Block},
+        {"AMO", RecordKind::Sample},     {"MED", RecordKind::SiteMean},
+    };
+    for (const auto& [tag, kind] : known)
+        slots[tagSlotOf(packedTag(tag))] = {packedTag(tag), kind};
+    return slots;
+}();
+
+static_assert([] {
+    int used = 0;
+    for (const TagSlot& slot : tagSlots)
+        used += slot.packed != 0 ? 1 : 0;
+    return used == 8;
+}(), "every known tag has a slot of its own");
+
+bool isLetter(unsigned char c) { return static_cast<unsigned>((c | 0x20u) - 'a') < 26u; }
+
+} // namespace
+
 RecordStart readRecordStart(FieldScanner& scanner)
 {
+    RecordStart start;
+    // The common record: three letters and a comma, all within the buffer,
+    // as readTextStartInto takes them.
+    const char* at = scanner.buffer.data() + scanner.bufferPos;
+    if (scanner.bufferEnd - scanner.bufferPos > 3 && at[3] == ',') {
+        const auto c0 = static_cast<unsigned char>(at[0]);
+        const auto c1 = static_cast<unsigned char>(at[1]);
+        const auto c2 = static_cast<unsigned char>(at[2]);
+        if (isLetter(c0) && isLetter(c1) && isLetter(c2)) {
+            // A letter's capital is the letter without bit 0x20.
+            const char tag[3] = {static_cast<char>(c0 & 0xDFu), static_cast<char>(c1 & 0xDFu),
+                                 static_cast<char>(c2 & 0xDFu)};
+            scanner.bufferPos += 4;
+            scanner.previousWasCr = false;
+            // A character at a time: three fit the string's own room, with
+            // no call to copy them.
+            for (const char c : tag)
+                start.tag.push_back(c);
+            const std::uint32_t packed = packedTag(std::string_view(tag, sizeof tag));
+            const TagSlot& slot = tagSlots[tagSlotOf(packed)];
+            start.kind = slot.packed == packed ? slot.kind : RecordKind::Other;
+            return start;
+        }
+    }
     // Only the tag's three characters of the first field count.
     char tag[3] = {};
     const std::size_t size = readTextStartInto(scanner, tag, sizeof tag);
@@ -51,7 +118,6 @@ RecordStart readRecordStart(FieldScanner& scanner)
         if (tag[i] >= 'a' && tag[i] <= 'z')
             tag[i] = static_cast<char>(tag[i] - 'a' + 'A');
     }
-    RecordStart start;
     start.tag.assign(tag, size);
     start.kind = recordKindOf(start.tag);
     return start;

@@ -44,7 +44,7 @@ SiteItems readSitePlaceItems(FieldScanner& scanner)
 {
     SiteItems items;
     items.siteNumber = readNumber(scanner);
-    skipItems(scanner, "nnn");
+    skipItemsOf<'n', 'n', 'n'>(scanner);
 
     items.latDegreesText = readDegreesText(scanner);
     items.latMinutes = readNumber(scanner);
@@ -54,7 +54,7 @@ SiteItems readSitePlaceItems(FieldScanner& scanner)
     items.lonMinutes = readNumber(scanner);
     items.lonSeconds = readNumber(scanner);
 
-    skipItems(scanner, "nn");
+    skipItemsOf<'n', 'n'>(scanner);
     return items;
 }
 
@@ -84,9 +84,9 @@ SampleItems readSampleItems(FieldScanner& scanner)
 }
 
 // The layouts as skipItems reads them: 't' a text, 'n' a number.
-void skipBlockItems(FieldScanner& scanner) { skipItems(scanner, "tnnnnnnn"); }
+void skipBlockItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scanner); }
 
-void skipSampleItems(FieldScanner& scanner) { skipItems(scanner, "tnnttnntnn"); }
+void skipSampleItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner); }
 
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
 {
@@ -108,6 +108,22 @@ void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 // the next comma. So an empty degrees field swallows the minutes after it.
 std::string readDegreesText(FieldScanner& scanner)
 {
+    // Most such texts stand in the buffer with no line end among them:
+    // taken there at once, as the character walk below would take them.
+    const char* data = scanner.buffer.data();
+    std::size_t first = scanner.bufferPos;
+    while (first < scanner.bufferEnd && data[first] == ' ')
+        ++first;
+    if (first < scanner.bufferEnd && data[first] != '\r' && data[first] != '\n') {
+        std::size_t last = first + 1;
+        while (last < scanner.bufferEnd && data[last] != ',' && data[last] != '\r' && data[last] != '\n')
+            ++last;
+        if (last < scanner.bufferEnd && data[last] == ',') {
+            scanner.bufferPos = last + 1;
+            scanner.previousWasCr = false;
+            return std::string(data + first, last + 1 - first);
+        }
+    }
     char c = readChar(scanner);
     while (c == ' ')
         c = readChar(scanner);

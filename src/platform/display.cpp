@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/presenter.h"
 #include "platform/text_font.h"
@@ -150,10 +151,8 @@ void drawCharacterCell(Display& display, int row, int column, unsigned char code
     std::size_t index = byteIndex((column - 1) * textCellPx, (row - 1) * textCellPx);
     for (int r = 0; r < textCellPx; ++r, index += screenRowBytes) {
         const std::uint8_t bits = glyph[static_cast<std::size_t>(r)];
-        if (display.pixels[index] != bits) {
-            display.pixels[index] = bits;
-            ++display.changeCount;
-        }
+        display.changeCount += display.pixels[index] != bits ? 1u : 0u;
+        display.pixels[index] = bits;
         display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bits);
     }
 }
@@ -292,12 +291,136 @@ void drawLine(Display& display, ScreenPoint p1, ScreenPoint p2, int colour, std:
     drawSegment(display, x2, y1, x2, y2, colour, style);
 }
 
+namespace {
+
+// The walk of a circle of radius r: visit(x, y) for each point of the first
+// octant, from the top of the circle on, each point standing for eight.
+template <typename Visit>
+void walkCircle(int r, Visit visit)
+{
+    int x = 0;
+    int y = r;
+    int d = 1 - r;
+    for (;;) {
+        visit(x, y);
+        if (x >= y)
+            break;
+        if (d >= 0) {
+            d = d - 2 * y + 2;
+            y = y - 1;
+        }
+        d = d + 2 * x + 3;
+        x = x + 1;
+    }
+}
+
+// The pixels of a circle as whole bytes: the byte's distance from the byte
+// of the centre and the pixels of the circle in it.
+struct CircleByte {
+    std::ptrdiff_t offset = 0;
+    std::uint8_t mask = 0;
+};
+
+// The bytes of the circle of one radius about a centre at one place in its
+// byte (x % 8): the same for every centre far enough from the edges.
+struct CircleBytes {
+    int r = -1;
+    int phase = -1;
+    std::vector<CircleByte> bytes;
+};
+
+CircleBytes circleBytesOf(int r, int phase)
+{
+    const int reachBytes = r / 8 + 2; // bytes either side of the centre's byte
+    const int widthBytes = 2 * reachBytes + 1;
+    const int reachRows = verticalOffset(r);
+    const int heightRows = 2 * reachRows + 1;
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(widthBytes * heightRows), 0);
+    auto mark = [&](int dx, int dy) {
+        const int px = phase + dx + 8 * reachBytes; // never negative
+        const auto cell = static_cast<std::size_t>((dy + reachRows) * widthBytes + px / 8);
+        grid[cell] = static_cast<std::uint8_t>(grid[cell] | (0x80u >> (px % 8)));
+    };
+    walkCircle(r, [&](int x, int y) {
+        const int sy = verticalOffset(y);
+        const int sx = verticalOffset(x);
+        mark(x, sy);
+        mark(-x, sy);
+        mark(x, -sy);
+        mark(-x, -sy);
+        mark(y, sx);
+        mark(-y, sx);
+        mark(y, -sx);
+        mark(-y, -sx);
+    });
+    CircleBytes result;
+    result.r = r;
+    result.phase = phase;
+    for (int row = 0; row < heightRows; ++row) {
+        for (int column = 0; column < widthBytes; ++column) {
+            const std::uint8_t mask = grid[static_cast<std::size_t>(row * widthBytes + column)];
+            if (mask != 0)
+                result.bytes.push_back(
+                    {static_cast<std::ptrdiff_t>((row - reachRows) * screenRowBytes + column - reachBytes), mask});
+        }
+    }
+    return result;
+}
+
+// The few radii drawn again and again (the frame, the symbols) keep their
+// bytes, each radius and phase in a slot of its own unless two share one.
+const CircleBytes& cachedCircleBytes(int r, int phase)
+{
+    constexpr int slots = 64;
+    thread_local std::array<CircleBytes, slots> cache{};
+    CircleBytes& slot = cache[static_cast<std::size_t>((r * 8 + phase) % slots)];
+    if (slot.r != r || slot.phase != phase)
+        slot = circleBytesOf(r, phase);
+    return slot;
+}
+
+// Every pixel of a circle lies on the screen: writing its pixels once each,
+// a byte at a time, leaves the screen, the count of changes and the
+// afterglow as writing each of them in the walk's order would, since all
+// are written in one colour.
+void drawCircleBytes(Display& display, int cx, int cy, int r, int colour)
+{
+    const CircleBytes& circle = cachedCircleBytes(r, cx % 8);
+    const auto centre = static_cast<std::ptrdiff_t>(byteIndex(cx, cy));
+    std::uint64_t changes = 0;
+    for (const CircleByte& part : circle.bytes) {
+        const auto index = static_cast<std::size_t>(centre + part.offset);
+        const std::uint8_t before = display.pixels[index];
+        const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | part.mask)
+                                               : static_cast<std::uint8_t>(before & ~part.mask);
+        display.pixels[index] = after;
+        changes += bitCounts[after ^ before];
+        if (colour != 0)
+            display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | part.mask);
+    }
+    display.changeCount += changes;
+}
+
+bool circleOnScreen(int cx, int cy, int r)
+{
+    if (r >= screenWidthPx)
+        return false;
+    const int reachRows = verticalOffset(r);
+    return cx - r >= 0 && cx + r < screenWidthPx && cy - reachRows >= 0 && cy + reachRows < screenHeightPx;
+}
+
+} // namespace
+
 void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
 {
     if (r < 0)
         return;
     const int cx = pixelOf(centre.x);
     const int cy = pixelOf(centre.y);
+    if (circleOnScreen(cx, cy, r)) {
+        drawCircleBytes(display, cx, cy, r, colour);
+        return;
+    }
     std::uint64_t changes = 0;
     if (r == 2) {
         // The pole ring. The walk below writes these eight pixels, some of
@@ -309,20 +432,7 @@ void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
         display.changeCount += changes;
         return;
     }
-    int x = 0;
-    int y = r;
-    int d = 1 - r;
-    for (;;) {
-        plotCircleOctants(display, cx, cy, x, y, colour, changes);
-        if (x >= y)
-            break;
-        if (d >= 0) {
-            d = d - 2 * y + 2;
-            y = y - 1;
-        }
-        d = d + 2 * x + 3;
-        x = x + 1;
-    }
+    walkCircle(r, [&](int x, int y) { plotCircleOctants(display, cx, cy, x, y, colour, changes); });
     display.changeCount += changes;
 }
 

@@ -15,13 +15,13 @@ constexpr int gridHeightPx = 198; // 33 rows
 constexpr int glyphWidthPx = 3;
 constexpr int glyphHeightPx = 5;
 
+// Pixel rows from the top, three bits each, the left pixel the highest bit:
+// the glyph is the pattern of one block of pixels.
 std::uint16_t glyphOf(unsigned char code)
 {
     return code < SmallFont.size() ? SmallFont[code] : std::uint16_t{0};
 }
 
-// Pixel rows from the top, three bits each, the left pixel the highest bit:
-// the glyph is the pattern of one block of pixels.
 void drawGlyph(Display& display, std::uint16_t glyph, int x, int y)
 {
     if (glyph != 0)
@@ -49,11 +49,93 @@ const std::array<std::uint16_t, 128> SmallFont = {
     055255, 055222, 071247, 012621, 022222, 042324, 070000, 000000, // 120-127
 };
 
+namespace {
+
+// Each glyph as its five pixel rows, each row three bits at the top of a
+// byte (the left pixel the highest): a cell that starts a byte takes the
+// row as it is, a cell in the second half of a byte takes it four bits on.
+// The number of 1 bits of each byte value.
+constexpr auto bitCounts = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t v = 1; v < counts.size(); ++v)
+        counts[v] = static_cast<std::uint8_t>(counts[v / 2] + (v & 1u));
+    return counts;
+}();
+
+using GlyphRows = std::array<std::uint8_t, glyphHeightPx>;
+
+// Codes 128 to 255 draw nothing: their rows stay empty.
+const std::array<GlyphRows, 256> glyphRows = [] {
+    std::array<GlyphRows, 256> rows{};
+    for (std::size_t code = 0; code < SmallFont.size(); ++code) {
+        for (int i = 0; i < glyphHeightPx; ++i) {
+            const unsigned bits = (SmallFont[code] >> ((glyphHeightPx - 1 - i) * glyphWidthPx)) & 7u;
+            rows[code][static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits << 5);
+        }
+    }
+    return rows;
+}();
+
+// Five rows of pixels ORed into the screen from byte index down, with the
+// bookkeeping of setPixel for every pixel set: one change per pixel that was
+// 0, every set pixel in the afterglow. Empty rows change nothing.
+void orRows(Display& display, std::size_t index, const GlyphRows& rows, std::uint64_t& changes)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i, index += screenRowBytes) {
+        const std::uint8_t bits = rows[i];
+        const std::uint8_t before = display.pixels[index];
+        display.pixels[index] = static_cast<std::uint8_t>(before | bits);
+        changes += bitCounts[static_cast<std::uint8_t>(bits & ~before)];
+        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bits);
+    }
+}
+
+GlyphRows shiftedRows(const GlyphRows& rows, int shift)
+{
+    GlyphRows shifted{};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        shifted[i] = static_cast<std::uint8_t>(rows[i] >> shift);
+    return shifted;
+}
+
+// A text that stays in one row of cells on the screen: cells are four
+// pixels wide at multiples of four, so two of them share each byte and are
+// ORed in together.
+void drawTextInRow(Display& display, std::string_view text, int x, int y)
+{
+    std::size_t index = static_cast<std::size_t>(y * screenRowBytes + x / 8);
+    std::size_t next = 0;
+    std::uint64_t changes = 0;
+    if (x % 8 != 0 && next < text.size()) {
+        const GlyphRows& rows = glyphRows[static_cast<unsigned char>(text[next++])];
+        orRows(display, index++, shiftedRows(rows, cellWidthPx), changes);
+    }
+    for (; next + 1 < text.size(); next += 2, ++index) {
+        const GlyphRows& left = glyphRows[static_cast<unsigned char>(text[next])];
+        const GlyphRows& right = glyphRows[static_cast<unsigned char>(text[next + 1])];
+        GlyphRows both{};
+        for (std::size_t i = 0; i < both.size(); ++i)
+            both[i] = static_cast<std::uint8_t>(left[i] | right[i] >> cellWidthPx);
+        orRows(display, index, both, changes);
+    }
+    if (next < text.size())
+        orRows(display, index, glyphRows[static_cast<unsigned char>(text[next])], changes);
+    display.changeCount += changes;
+}
+
+} // namespace
+
 int drawSmallText(Display& display, std::string_view text, int row, int column)
 {
     const int startX = cellWidthPx * column - cellWidthPx;
     int x = startX;
     int y = cellHeightPx * row - cellHeightPx;
+    // Column and row on the grid and the text within the row: nothing wraps.
+    if (column >= 1 && row >= 1 && y < gridHeightPx && text.size() <= static_cast<std::size_t>(gridWidthPx / cellWidthPx) &&
+        startX + cellWidthPx * static_cast<int>(text.size()) <= gridWidthPx) {
+        drawTextInRow(display, text, startX, y);
+        return row + 1;
+    }
     for (char character : text) {
         const std::uint16_t glyph = glyphOf(static_cast<unsigned char>(character));
         if (x >= gridWidthPx) {

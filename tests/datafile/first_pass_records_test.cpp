@@ -12,6 +12,7 @@
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
 #include "platform/run_stop.h"
+#include "test_support.h"
 
 namespace talvoren {
 namespace {
@@ -76,6 +77,32 @@ TEST(SiteRecord, AnEmptyDegreesFieldSwallowsTheMinutes)
     EXPECT_EQ(items.latSeconds, -47.0f);
     EXPECT_EQ(items.lonDegreesText, "10,");
     EXPECT_EQ(items.further2, 9.0f);
+}
+
+TEST(SiteRecord, ReadsTheSameWhereverTheFileBlockEnds)
+{
+    // The file is read in blocks of 64 KiB; the record is placed so that
+    // each of its bytes in turn is the last of the first block.
+    constexpr std::size_t blockBytes = 64 * 1024;
+    const std::string record = " 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4\r\nNEXT";
+    FieldScanner reference = scannerOverText(record);
+    const SiteItems expected = readSiteItems(reference);
+    const testing::TempDir dir;
+    const std::string file = (dir / "blocks.dat").string();
+    for (std::size_t before = 0; before <= record.size(); ++before) {
+        std::string bytes(blockBytes - record.size() + before - 2, 'L');
+        bytes += "\r\n" + record;
+        testing::writeFileBytes(file, bytes);
+        FieldScanner scanner = openScanner(file);
+        skipLine(scanner);
+        const SiteItems items = readSiteItems(scanner);
+        EXPECT_EQ(items.latDegreesText, expected.latDegreesText) << before;
+        EXPECT_EQ(items.lonDegreesText, expected.lonDegreesText) << before;
+        EXPECT_EQ(items.lonSeconds, expected.lonSeconds) << before;
+        EXPECT_EQ(items.further2, expected.further2) << before;
+        EXPECT_EQ(readText(scanner), "NEXT") << before;
+        closeScanner(scanner);
+    }
 }
 
 TEST(SiteRecord, NameIsTheNumberAsTextAndFirstOfSiteIsSet)

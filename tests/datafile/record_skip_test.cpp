@@ -28,13 +28,26 @@ void skipOneByOne(FieldScanner& scanner, std::string_view layout)
     }
 }
 
+enum class Skip { OneByOne, ByLayout, ByCompiledLayout };
+
+// The layouts the record readers skip with a layout fixed when compiling.
+void skipCompiled(FieldScanner& scanner, std::string_view layout)
+{
+    if (layout == sampleLayout)
+        skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner);
+    else
+        skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scanner);
+}
+
 // What a scanner shows after the skip: the line, whether the last byte was a
 // CR, and the next item read as raw text, or the stop the skip made.
-std::string afterSkip(FieldScanner scanner, std::string_view layout, bool whole)
+std::string afterSkip(FieldScanner scanner, std::string_view layout, Skip how)
 {
     try {
-        if (whole)
+        if (how == Skip::ByLayout)
             skipItems(scanner, layout);
+        else if (how == Skip::ByCompiledLayout)
+            skipCompiled(scanner, layout);
         else
             skipOneByOne(scanner, layout);
     } catch (const RunStop& stop) {
@@ -80,9 +93,11 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTake)
         for (const std::string& record : records) {
             // Room after the text, as the blocks of a file have, and none.
             for (const std::string& text : {record, record + std::string(80, 'X')}) {
-                EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, true),
-                          afterSkip(scannerOverText(text, "d.dat"), layout, false))
+                const std::string single = afterSkip(scannerOverText(text, "d.dat"), layout, Skip::OneByOne);
+                EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, Skip::ByLayout), single)
                     << layout << " over " << text;
+                EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, Skip::ByCompiledLayout), single)
+                    << layout << " compiled, over " << text;
             }
         }
     }
@@ -103,13 +118,15 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTakeAcrossBlockEnds)
             bytes += "\r\n";
             bytes += record;
             testing::writeFileBytes(file, bytes);
-            const auto after = [&](bool whole) {
+            const auto after = [&](Skip how) {
                 FieldScanner scanner = openScanner(file);
                 skipLine(scanner);
-                const std::string state = afterSkip(std::move(scanner), sampleLayout, whole);
+                const std::string state = afterSkip(std::move(scanner), sampleLayout, how);
                 return state;
             };
-            EXPECT_EQ(after(true), after(false)) << record << " from " << lead;
+            const std::string single = after(Skip::OneByOne);
+            EXPECT_EQ(after(Skip::ByLayout), single) << record << " from " << lead;
+            EXPECT_EQ(after(Skip::ByCompiledLayout), single) << record << " compiled, from " << lead;
         }
     }
 }
