@@ -21,6 +21,10 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     std::unique_ptr<Display> scratch = joins == JoinInfo::With ? std::make_unique<Display>() : nullptr;
     bool showing = false;
     int collectionNumber = 0;
+    // One row and one set of items serve every site mean, so that their texts
+    // keep their room from one record to the next.
+    SitePoleRow row;
+    SiteMeanItems items;
 
     while (!atEnd(scanner)) {
         switch (readRecordStart(scanner).kind) {
@@ -42,8 +46,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
                 showing = true;
                 ++collectionNumber;
             }
-            SiteMeanItems items = readSiteMeanItems(scanner);
-            SitePoleRow row;
+            readSiteMeanItemsInto(scanner, items);
             row.collectionNumber = collectionNumber;
             row.collection = header.title1;
             row.collectionGroup = header.title2;
@@ -62,7 +65,8 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             // Every entry takes the first slot: the export has no table limit.
             table.count = 0;
             enterSiteMean(std::move(items), site, table, PolarityFilter::All, scratch.get());
-            const PoleEntry& entry = table.entries[1];
+            PoleEntry& entry = table.entries[1];
+            items.sampleList.swap(entry.sampleList); // its room, back for the next record
             row.vgpLat = entry.poleLat;
             row.vgpLon = entry.poleLon;
             if (joins == JoinInfo::With) {
