@@ -19,17 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readFileBytes;
+using testing::namesIn;
 using testing::TempDir;
 using testing::writeFileBytes;
 
-std::vector<std::string> namesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Bytes that differ from place to place, so that a piece written twice, out
 // of order or not at all shows.

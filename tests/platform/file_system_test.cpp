@@ -22,19 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::stopOf;
+using testing::namesIn;
 using testing::TempDir;
 using testing::readFileBytes;
 using testing::writeFileBytes;
 
 
-std::vector<std::string> namesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t permissionsOf(const fs::path& file)
 {

@@ -28,6 +28,8 @@ struct TempDir {
 };
 
 std::string readFileBytes(const std::filesystem::path& file);
+// The names in a directory, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& dir);
 void writeFileBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // Runs the built talvoren program in directory dir with the given arguments
