@@ -825,50 +825,6 @@ inline WindowBytes windowBytesAt(const char* p)
     return bytes;
 }
 
-// skipPlainItems for a record that ends within its first window, the most
-// common case: the separators are taken one after another off their bits,
-// so that finding each item's end waits on nothing but the last one.
-bool skipPlainItemsInOneWindow(FieldScanner& scanner, std::string_view layout)
-{
-    const char* data = scanner.buffer.data();
-    const char* end = data + scanner.bufferEnd;
-    const char* limit = data + scanner.buffer.size();
-    const char* window = data + scanner.bufferPos;
-    if (window + 64 > limit)
-        return false;
-    const WindowBytes bytes = windowBytesAt(window);
-    std::uint64_t rest = bytes.separators;
-    int start = 0;
-    long lineEnds = 0;
-    for (const char item : layout) {
-        if (rest == 0)
-            return false;
-        const int stop = std::countr_zero(rest);
-        rest &= rest - 1;
-        const std::uint64_t itemBits = ((std::uint64_t{1} << stop) - 1) >> start << start;
-        if ((bytes.unsettling & itemBits) != 0)
-            return false;
-        if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - start > longestUncheckedRun)
-            && !isShortExponentNumber(window + start, window + stop)
-            && endOfSafeNumber(window + start, end, limit) != window + stop)
-            return false;
-        start = stop + 1;
-        if ((bytes.crs >> stop & 1) != 0) {
-            if (stop == 63)
-                return false;
-            ++lineEnds;
-            start += static_cast<int>(bytes.lineFeeds >> start & 1);
-        }
-    }
-    const char* next = window + start;
-    if (next >= end) // the byte after the items decides nothing yet, but must be read
-        return false;
-    scanner.bufferPos = static_cast<std::size_t>(next - data);
-    scanner.line += lineEnds;
-    scanner.previousWasCr = next[-1] == '\r';
-    return true;
-}
-
 // The bits of WindowBytes that a walk within one window needs: which of
 // the separators are CRs, and whether a LF follows one, are read off the
 // bytes themselves at the few places asked.
@@ -900,9 +856,10 @@ struct ItemBytes {
     return bytes;
 }
 
-// skipPlainItemsInOneWindow for a layout fixed when compiling: the items
-// unrolled, so that each has its own branches and their outcomes are learnt
-// item by item.
+// skipPlainItems for a record that ends within its first window (the most
+// common case), for a layout fixed when compiling: the separators are taken
+// one after another off their bits, with the items unrolled, so that each
+// has its own branches and their outcomes are learnt item by item.
 template <char... items>
 bool skipPlainItemsInOneWindowOf(FieldScanner& scanner)
 {
@@ -1015,7 +972,7 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
 void skipItems(FieldScanner& scanner, std::string_view layout)
 {
 #if defined(__SSE2__)
-    if (skipPlainItemsInOneWindow(scanner, layout) || skipPlainItems(scanner, layout))
+    if (skipPlainItems(scanner, layout))
         return;
 #endif
     // The walk keeps its own position and count of line ends, and hands them
