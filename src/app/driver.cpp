@@ -79,6 +79,8 @@ int runInteractive(Run& run)
     if (presenter)
         presenter->restore();
     run.display.presenter = nullptr;
+    for (const std::string& notice : run.notices)
+        std::cerr << notice << "\n";
     if (!message.empty())
         std::cerr << message << "\n";
     return status;

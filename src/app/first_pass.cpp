@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 #include "app/run_state.h"
 #include "datafile/first_pass_records.h"
@@ -102,11 +101,12 @@ void finishRun(Run& run)
     textMode(run.display);
 }
 
-void noticeLeftOutEntries(const Run& run)
+void noticeLeftOutEntries(Run& run)
 {
     if (run.table.leftOut > 0) {
-        std::cerr << "Aviso: a coleção \"" << run.header.title1 << "\" tem mais de " << entryCapacity
-                  << " médias de sítio; " << run.table.leftOut << " ficaram de fora da lista e do gráfico.\n";
+        run.notices.push_back("Aviso: a coleção \"" + run.header.title1 + "\" tem mais de " +
+                              std::to_string(entryCapacity) + " médias de sítio; " +
+                              std::to_string(run.table.leftOut) + " ficaram de fora da lista e do gráfico.");
     }
 }
 
@@ -120,8 +120,8 @@ void runCollections(Run& run)
         if (end == PassEnd::EndOfData && run.driver.mode == CollectionMode::Fresh) {
             // No site mean since the start of this pass: there is no plot to
             // select from, so the run finishes as after F.
-            std::cerr << "Nenhuma média de sítio (registro MED) foi encontrada em " << run.driver.dataFileName
-                      << "; nada a mostrar.\n";
+            run.notices.push_back("Nenhuma média de sítio (registro MED) foi encontrada em " +
+                                  run.driver.dataFileName + "; nada a mostrar.");
             finishRun(run);
             return;
         }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "datafile/field_scanner.h"
@@ -38,6 +39,10 @@ struct Run {
     MeanPole mean;
     Display display;
     std::optional<FieldScanner> dataFile; // open from the start of a first pass to a restart or the finish
+    // Notices for the user, printed on standard error once the display has
+    // been given back: written while a terminal view is up they would be
+    // drawn over, and lost with it.
+    std::vector<std::string> notices;
 };
 
 } // namespace talvoren
