@@ -179,6 +179,22 @@ void takeLineFeedAfterCr(FieldScanner& scanner)
         takeByte(scanner);
 }
 
+// A CR just taken where it stood in the buffer (bufferPos is past it): the
+// line is counted, and a LF right after it is taken with it, from the
+// buffer when it is there and through a refill when the CR ended a block.
+void takeCrInPlace(FieldScanner& scanner)
+{
+    ++scanner.line;
+    if (scanner.bufferPos < scanner.bufferEnd) {
+        scanner.previousWasCr = scanner.buffer[scanner.bufferPos] != '\n';
+        if (!scanner.previousWasCr)
+            ++scanner.bufferPos;
+    } else {
+        scanner.previousWasCr = true;
+        takeLineFeedAfterCr(scanner);
+    }
+}
+
 // After a number ended by a blank and after a quoted text: blanks, then one
 // separator (a comma, or a line end) is taken; anything else begins the next
 // item and stays unread.
@@ -282,15 +298,7 @@ inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
         scanner.previousWasCr = false;
         return;
     }
-    ++scanner.line;
-    if (scanner.bufferPos < scanner.bufferEnd) {
-        scanner.previousWasCr = data[scanner.bufferPos] != '\n';
-        if (!scanner.previousWasCr)
-            ++scanner.bufferPos;
-    } else {
-        scanner.previousWasCr = true;
-        takeLineFeedAfterCr(scanner);
-    }
+    takeCrInPlace(scanner);
 }
 
 // A text item, its value (the first limit characters of it) into out, or
@@ -500,15 +508,7 @@ inline void takeNumberTerminator(FieldScanner& scanner, const char* stop)
     const char terminator = *stop;
     scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
     if (terminator == '\r') {
-        ++scanner.line;
-        if (scanner.bufferPos < scanner.bufferEnd) {
-            scanner.previousWasCr = data[scanner.bufferPos] != '\n';
-            if (!scanner.previousWasCr)
-                ++scanner.bufferPos;
-        } else {
-            scanner.previousWasCr = true;
-            takeLineFeedAfterCr(scanner);
-        }
+        takeCrInPlace(scanner);
         return;
     }
     scanner.previousWasCr = false;
