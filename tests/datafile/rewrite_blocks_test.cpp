@@ -23,20 +23,14 @@ namespace fs = std::filesystem;
 using testing::crlfLines;
 using testing::readFileBytes;
 using testing::TempDir;
+using testing::variedLetters;
 using testing::writeFileBytes;
 
-std::string letters(std::size_t size)
-{
-    std::string text(size, 'a');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = static_cast<char>('a' + (i * 5 + i / 997) % 26);
-    return text;
-}
 
 TEST(RewriteBlocks, LinesLongerThanABlockComeOutWhole)
 {
-    const std::string longRest = letters(2 * textWriterBufferSize + 17);
-    const std::string longTitle = letters(100000);
+    const std::string longRest = variedLetters(2 * textWriterBufferSize + 17);
+    const std::string longTitle = variedLetters(100000);
     const std::string data = crlfLines({"SIT,1,1,1,1,1,0,0,1,0,0,0,0", "REM," + longRest, "COL," + longTitle + ",7,b",
                                         "REM, short"});
     EXPECT_EQ(rewrittenText(data, ""),

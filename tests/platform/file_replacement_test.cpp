@@ -21,18 +21,8 @@ namespace fs = std::filesystem;
 using testing::readFileBytes;
 using testing::namesIn;
 using testing::TempDir;
+using testing::variedLetters;
 using testing::writeFileBytes;
-
-
-// Bytes that differ from place to place, so that a piece written twice, out
-// of order or not at all shows.
-std::string varied(std::size_t size)
-{
-    std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
-    return text;
-}
 
 TEST(FileReplacement, PiecesBecomeTheTargetOnlyAtTheCommit)
 {
@@ -41,7 +31,7 @@ TEST(FileReplacement, PiecesBecomeTheTargetOnlyAtTheCommit)
     writeFileBytes(target, "old\r\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     // More than one piece handed to the disk on the way, and a rest.
-    const std::string content = varied((std::size_t{9} << 20) + 12345);
+    const std::string content = variedLetters((std::size_t{9} << 20) + 12345);
     {
         FileReplacement replacement = beginReplacement(target);
         const std::size_t pieces[] = {1, 4093, std::size_t{1} << 20};
@@ -97,7 +87,7 @@ TEST(FileReplacement, NoNewNameWhileTheContentIsWritten)
 TEST(TextFileWriter, LongTextKeepsItsPlaceAmongShortOnes)
 {
     TempDir dir;
-    const std::string longText = varied(textWriterBufferSize + 5);
+    const std::string longText = variedLetters(textWriterBufferSize + 5);
     const std::string expected = "first " + longText + "last\r\n";
     for (bool inFile : {true, false}) {
         const std::string file = (dir / "out.txt").string();

@@ -109,6 +109,14 @@ std::string crlfLines(const std::vector<std::string>& lines)
     return out;
 }
 
+std::string variedLetters(std::size_t size)
+{
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    return text;
+}
+
 RunStop stopOf(const std::function<void()>& call)
 {
     try {

@@ -48,6 +48,10 @@ std::string crlf(const std::string& linesWithLineFeeds);
 // The lines, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
 
+// Letters that differ from place to place, so that a piece of a long text
+// written twice, out of order or not at all shows.
+std::string variedLetters(std::size_t size);
+
 // The stop a call ends with; fails the test when the call returns normally.
 RunStop stopOf(const std::function<void()>& call);
 
