@@ -41,7 +41,7 @@ constexpr std::size_t blockSpareRoom = 64 * 1024;
 // straight into the block, so no piece of it checks for room or grows a
 // string.
 struct OutputBlock {
-    TextFileWriter& out;
+    TextFileWriter* out = nullptr;  // the rewrite file, unless it is a name of the copy
     FileReplacement* copy = nullptr;
     NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
@@ -51,7 +51,8 @@ struct OutputBlock {
 void handOn(OutputBlock& block)
 {
     const std::string_view text(block.bytes.data(), block.used);
-    writeText(block.out, text);
+    if (block.out != nullptr)
+        writeText(*block.out, text);
     if (block.copy != nullptr)
         writeReplacement(*block.copy, text);
     block.used = 0;
@@ -342,7 +343,7 @@ std::string minutesText(float x)
 
 void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 {
-    OutputBlock block{out};
+    OutputBlock block{&out};
     writeAllRecords(data, store, block);
 }
 
@@ -361,15 +362,15 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 }
 
 // The copy back is made while the rewrite file is written: every block goes
-// to the rewrite file and, the same bytes, to the new content of the data
-// file beside it. The text is not read back a second time, and the disk has
-// written most of the new content by the time the last record is done, so
-// the flush before the rename is short.
+// to the new content of the data file beside it and, where the file system
+// lets the rewrite file be a second name of that new content, that is all;
+// otherwise the same bytes go to the rewrite file too. The text is not read
+// back a second time, and the disk has written most of the new content by
+// the time the last record is done, so the flush before the rename is short.
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
 {
     showProgress(display);
     FieldScanner data = openScanner(dataFileName);
-    TextFileWriter out = createTextFile(rewriteFileName);
     StoreReader store = openStoreReader();
     // A stop on the way still lets go of the files it read; the new content
     // of the data file goes with it.
@@ -383,12 +384,17 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
         }
     } closer{data, store};
     FileReplacement copy = beginReplacement(dataFileName);
+    TextFileWriter out;
+    const bool shared = nameReplacementAlso(copy, rewriteFileName);
+    if (!shared)
+        out = createTextFile(rewriteFileName);
 
-    OutputBlock block{out, &copy};
+    OutputBlock block{shared ? nullptr : &out, &copy};
     writeAllRecords(data, store, block);
     closeScanner(data);
     closeStoreReader(store);
-    closeTextFile(out);
+    if (!shared)
+        closeTextFile(out);
     commitReplacement(copy, options.keepBackup);
 }
 

@@ -363,7 +363,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       targetExists(other.targetExists),
       permissions(other.permissions),
       written(other.written),
-      handedToDisk(other.handedToDisk)
+      handedToDisk(other.handedToDisk),
+      alias(std::move(other.alias))
 {
 }
 
@@ -424,6 +425,21 @@ void writeReplacement(FileReplacement& replacement, std::string_view bytes)
     }
 }
 
+bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias)
+{
+    const std::string source = replacement.unnamed
+                                   ? std::string(openFileLinks) + "/" + std::to_string(replacement.fd)
+                                   : replacement.tempName;
+    const int follow = replacement.unnamed ? AT_SYMLINK_FOLLOW : 0;
+    int result = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, alias.c_str(), follow);
+    if (result != 0 && errno == EEXIST && ::unlink(alias.c_str()) == 0)
+        result = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, alias.c_str(), follow);
+    if (result != 0)
+        return false;
+    replacement.alias = alias;
+    return true;
+}
+
 void commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
@@ -448,6 +464,8 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
             stopOnFileError(error, file + ".bak");
         }
     }
+    if (!replacement.alias.empty())
+        ::unlink(replacement.alias.c_str()); // should this fail, the finish removes it as a temporary file
     if (::rename(tempName.c_str(), file.c_str()) != 0) {
         error = errno;
         ::unlink(tempName.c_str());

@@ -82,6 +82,7 @@ struct FileReplacement {
     unsigned permissions = 0;
     std::uint64_t written = 0;
     std::uint64_t handedToDisk = 0; // bytes whose writing to disk has been started
+    std::string alias;              // a second name of the new content, removed before the rename
 
     FileReplacement() = default;
     FileReplacement(const FileReplacement&) = delete;
@@ -95,6 +96,14 @@ struct FileReplacement {
 // bits and, where it may, its owner).
 FileReplacement beginReplacement(const std::string& target);
 void writeReplacement(FileReplacement& replacement, std::string_view bytes);
+// Gives the new content a second name while it is written (the rewrite file
+// beside the program), so that the same bytes need not be written twice; a
+// file of that name is replaced. The second name is removed just before the
+// new content is renamed over the target, so the two names never stand for
+// one file once the target has changed. Returns false where the names
+// cannot share a file (another file system, a name that cannot be removed);
+// the caller then writes that file itself.
+bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias);
 // Flushes the new content to disk, keeps the old one as the ".bak" file when
 // asked to, and renames the new content over the target.
 void commitReplacement(FileReplacement& replacement, bool keepBackup);

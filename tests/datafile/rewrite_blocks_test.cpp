@@ -5,6 +5,7 @@
 #include "datafile/rewrite.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -62,25 +63,52 @@ std::string manySites(int count)
     return crlfLines(lines);
 }
 
-TEST(RewriteBlocks, ManyBlocksReachBothFilesInOrder)
+const std::string storeOf1203 = " 1203  123.4 -45.6   3.2 120.1 -44.9   3.5  \"01,02,05\"\r\n";
+
+TEST(RewriteBlocks, ManyBlocksReachTheDataFileInOrder)
 {
     InTempDirectory cwd;
     const std::string data = manySites(16000);
-    const std::string store = " 1203  123.4 -45.6   3.2 120.1 -44.9   3.5  \"01,02,05\"\r\n";
     writeFileBytes("dados.dat", data);
-    writeFileBytes(resultsStoreName, store);
+    writeFileBytes(resultsStoreName, storeOf1203);
     auto display = std::make_unique<Display>();
 
     rewriteDataFile(*display, "dados.dat", RewriteOptions{});
 
-    const std::string expected = rewrittenText(data, store);
+    const std::string expected = rewrittenText(data, storeOf1203);
     ASSERT_GT(expected.size(), 2 * textWriterBufferSize);
     EXPECT_NE(expected.find("\"SIT\" 1203 1,2,1990 -23,30,15 47,10,3 12.3,-3.4\r\n\"MED\" 123.4,-45.6 3.2 120.1,-44.9 "
                             "3.5 \"01,02,05\"\r\n"),
               std::string::npos);
     EXPECT_EQ(readFileBytes("dados.dat"), expected);
-    EXPECT_EQ(readFileBytes(rewriteFileName), expected);
     EXPECT_EQ(readFileBytes("dados.dat.bak"), data);
+    // On one file system the rewrite file was a second name of the new
+    // content, given up when that content took the data file's place.
+    EXPECT_FALSE(fs::exists(rewriteFileName));
+}
+
+// A data file on another file system than the program's directory cannot
+// share its new content with the rewrite file: both are written in full.
+TEST(RewriteBlocks, ADataFileOnAnotherFileSystemGetsTheSameBytesAsTheRewriteFile)
+{
+    InTempDirectory cwd;
+    const fs::path elsewhere = "/dev/shm";
+    struct stat here {}, there {};
+    if (::stat(".", &here) != 0 || ::stat(elsewhere.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at " << elsewhere;
+    TempDir other(elsewhere);
+    const std::string dataFile = (other.path / "dados.dat").string();
+    const std::string data = manySites(16000);
+    writeFileBytes(dataFile, data);
+    writeFileBytes(resultsStoreName, storeOf1203);
+    auto display = std::make_unique<Display>();
+
+    rewriteDataFile(*display, dataFile, RewriteOptions{});
+
+    const std::string expected = rewrittenText(data, storeOf1203);
+    EXPECT_EQ(readFileBytes(dataFile), expected);
+    EXPECT_EQ(readFileBytes(rewriteFileName), expected); // the finish deletes it
+    EXPECT_EQ(readFileBytes(dataFile + ".bak"), data);
 }
 
 } // namespace

@@ -325,7 +325,6 @@ TEST(RewriteDataFile, RewritesCopiesBackAndKeepsTheOldContent)
 
     EXPECT_EQ(readFileBytes("two sites.dat"), rewrittenText(data, store));
     EXPECT_EQ(readFileBytes("two sites.dat.bak"), data);
-    EXPECT_EQ(readFileBytes(rewriteFileName), rewrittenText(data, store)); // the finish deletes it
     EXPECT_EQ(readFileBytes(resultsStoreName), store);
     EXPECT_EQ(textRow(*display, 23), "Copiando os resultados...");
     EXPECT_EQ(textRow(*display, 24), "");

@@ -263,5 +263,62 @@ TEST(ReplaceFileContent, FullDiskLeavesTargetOld)
     EXPECT_EQ(namesIn(mount.dir.path), (std::vector<std::string>{"data.txt"}));
 }
 
+// ---- a replacement that also stands as the rewrite file ----
+
+TEST(ReplacementAlias, TheSecondNameShowsTheBytesAsWrittenAndGoesAtTheCommit)
+{
+    TempDir dir;
+    const std::string target = (dir / "data.txt").string();
+    const std::string alias = (dir / "TALVOREN.$$2").string();
+    writeFileBytes(target, "old\r\n");
+    writeFileBytes(alias, "a stale rewrite file, longer than the new content\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+    FileReplacement replacement = beginReplacement(target);
+    ASSERT_TRUE(nameReplacementAlso(replacement, alias));
+    writeReplacement(replacement, "new ");
+    EXPECT_EQ(readFileBytes(alias), "new "); // the stale file was replaced, not overwritten in place
+    writeReplacement(replacement, "text\r\n");
+    commitReplacement(replacement, true);
+
+    EXPECT_EQ(readFileBytes(target), "new text\r\n");
+    EXPECT_EQ(permissionsOf(target), 0640);
+    EXPECT_EQ(readFileBytes(target + ".bak"), "old\r\n");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"data.txt", "data.txt.bak"}));
+}
+
+TEST(ReplacementAlias, AnUncommittedReplacementLeavesTheSecondNameAndTheTargetOld)
+{
+    TempDir dir;
+    const std::string target = (dir / "data.txt").string();
+    const std::string alias = (dir / "TALVOREN.$$2").string();
+    writeFileBytes(target, "old\r\n");
+    {
+        FileReplacement replacement = beginReplacement(target);
+        ASSERT_TRUE(nameReplacementAlso(replacement, alias));
+        writeReplacement(replacement, "partly written");
+    }
+    EXPECT_EQ(readFileBytes(target), "old\r\n");
+    EXPECT_EQ(readFileBytes(alias), "partly written");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"TALVOREN.$$2", "data.txt"}));
+}
+
+TEST(ReplacementAlias, RefusedWhereTheNamesCannotShareAFile)
+{
+    TempDir dir;
+    const std::string target = (dir / "data.txt").string();
+    writeFileBytes(target, "old\r\n");
+    fs::create_directory(dir / "TALVOREN.$$2");
+    FileReplacement replacement = beginReplacement(target);
+    EXPECT_FALSE(nameReplacementAlso(replacement, (dir / "TALVOREN.$$2").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "TALVOREN.$$2"));
+
+    ScratchMount mount("64k");
+    if (!mount.mounted)
+        GTEST_SKIP() << mount.reason;
+    EXPECT_FALSE(nameReplacementAlso(replacement, (mount / "TALVOREN.$$2").string()));
+    EXPECT_EQ(namesIn(mount.dir.path), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace talvoren

@@ -32,9 +32,10 @@ std::string quoted(const std::string& text)
 }
 } // namespace
 
-TempDir::TempDir()
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& base)
 {
-    auto base = std::filesystem::temp_directory_path();
     for (;;) {
         auto candidate = base / ("talvoren-test-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++));
         std::error_code error;

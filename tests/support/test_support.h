@@ -20,6 +20,7 @@ namespace talvoren::testing {
 // when the object goes out of scope.
 struct TempDir {
     TempDir();
+    explicit TempDir(const std::filesystem::path& base); // made under base instead
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
