@@ -125,9 +125,11 @@ hyper first.json \
     "cat data100.dat"
 read -r firstTime wcTime catTime < <(medians first.json | paste -sd' ')
 
-say "rewrite, 100 MB, G then F (a fresh copy of the file before each run)"
+# The fresh copy is written to disk before the run starts: the run's own
+# flush of the new content would otherwise also wait for the copy's pages.
+say "rewrite, 100 MB, G then F (a fresh copy of the file, on disk, before each run)"
 hyper rewrite.json \
-    --prepare "cp data100.dat rewrite.dat" \
+    --prepare "sh -c 'cp data100.dat rewrite.dat && sync'" \
     "$talvoren --keys=keys_rewrite.txt rewrite.dat" \
     "wc -l data100.dat"
 read -r rewriteTime rewriteWcTime < <(medians rewrite.json | paste -sd' ')
