@@ -540,15 +540,19 @@ inline bool skipPlainNumberInPlace(FieldScanner& scanner)
     return true;
 }
 
-// A kept number that stands whole in the buffer as an optional sign, at
-// most 18 digits with perhaps one point among them, ended by a blank, comma
-// or CR. Its digits are then all significant, so its value is the digits
-// over the power of ten of the fraction, as the general conversion gives
-// it. False, with nothing taken, for any other item.
-inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
+// An optional sign and at most 18 digits with perhaps one point among them:
+// all of them significant, so the value is the digits over the power of ten
+// of the fraction, as the general conversion gives it.
+struct PlainDigits {
+    std::uint64_t digits = 0;
+    std::ptrdiff_t digitCount = 0;
+    std::ptrdiff_t fractionCount = 0;
+    bool negative = false;
+};
+
+// Reads the sign, digits and point from p; returns where they end.
+inline const char* scanPlainDigits(const char* p, PlainDigits& number)
 {
-    const char* p = scanner.buffer.data() + scanner.bufferPos;
-    ScannedNumber number;
     if (numberByteAt(p) == signByte) {
         number.negative = *p == '-';
         ++p;
@@ -557,29 +561,45 @@ inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
     std::uint64_t digits = 0;
     while (numberByteAt(p) == digitByte)
         digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    std::ptrdiff_t digitCount = p - digitsStart;
-    std::ptrdiff_t fractionCount = 0;
+    number.digitCount = p - digitsStart;
     if (*p == '.') {
         const char* fractionStart = ++p;
         while (numberByteAt(p) == digitByte)
             digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        fractionCount = p - fractionStart;
-        digitCount += fractionCount;
+        number.fractionCount = p - fractionStart;
+        number.digitCount += number.fractionCount;
     }
-    if (numberByteAt(p) < blankByte || digitCount > 18 || p >= scanner.buffer.data() + scanner.bufferEnd)
-        return false;
-    if (digitCount <= 15) {
+    number.digits = digits;
+    return p;
+}
+
+// The value of at most 18 plain digits.
+inline float valueOfPlainDigits(const PlainDigits& number)
+{
+    if (number.digitCount <= 15) {
         // Below 2^53 the digits are an exact double, and one division by an
         // exact power of ten rounds correctly, as valueOfScanned does it.
-        double magnitude = static_cast<double>(digits);
-        if (fractionCount > 0)
-            magnitude /= numberDetail::exactPowersOfTen[fractionCount];
-        value = singleFromNumber(number.negative ? -magnitude : magnitude); // a zero comes out +0
-    } else {
-        number.digits = digits;
-        number.powerOfTen = -fractionCount;
-        value = singleFromNumber(valueOfScanned(number)); // below 10^18: no stop
+        double magnitude = static_cast<double>(number.digits);
+        if (number.fractionCount > 0)
+            magnitude /= numberDetail::exactPowersOfTen[number.fractionCount];
+        return singleFromNumber(number.negative ? -magnitude : magnitude); // a zero comes out +0
     }
+    ScannedNumber scanned;
+    scanned.negative = number.negative;
+    scanned.digits = number.digits;
+    scanned.powerOfTen = -number.fractionCount;
+    return singleFromNumber(valueOfScanned(scanned)); // below 10^18: no stop
+}
+
+// A kept number that stands whole in the buffer as plain digits, ended by
+// a blank, comma or CR. False, with nothing taken, for any other item.
+inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
+{
+    PlainDigits number;
+    const char* p = scanPlainDigits(scanner.buffer.data() + scanner.bufferPos, number);
+    if (numberByteAt(p) < blankByte || number.digitCount > 18 || p >= scanner.buffer.data() + scanner.bufferEnd)
+        return false;
+    value = valueOfPlainDigits(number);
     takeNumberTerminator(scanner, p);
     return true;
 }
@@ -856,12 +876,34 @@ struct ItemBytes {
     return bytes;
 }
 
-// skipPlainItems for a record that ends within its first window (the most
-// common case), for a layout fixed when compiling: the separators are taken
-// one after another off their bits, with the items unrolled, so that each
-// has its own branches and their outcomes are learnt item by item.
-template <char... items>
-bool skipPlainItemsInOneWindowOf(FieldScanner& scanner)
+// The value readNumber gives a number item that stands from p to its
+// separator at stop, within the buffer: blanks, then a number that one of
+// its readings in place takes whole. False for any other item.
+inline bool valueOfNumberIn(const FieldScanner& scanner, const char* p, const char* stop, float& value)
+{
+    while (p < stop && *p == ' ')
+        ++p;
+    PlainDigits plain;
+    if (scanPlainDigits(p, plain) == stop && plain.digitCount <= 18) {
+        value = valueOfPlainDigits(plain);
+        return true;
+    }
+    ScannedNumber scanned;
+    if (scanPlainNumber(p, scanner.buffer.data() + scanner.bufferEnd, scanned) != stop || !certainlyInRange(scanned))
+        return false;
+    value = singleFromNumber(valueOfScanned(scanned));
+    return true;
+}
+
+// A record that ends within its first window (the most common case), laid
+// out as items fixed when compiling: the separators are taken one after
+// another off their bits, with the items unrolled, so that each has its own
+// branches and their outcomes are learnt item by item. Skipping, it only
+// checks that no number can stop the run; reading, it gives the texts as views of the buffer and the numbers as
+// values, exactly as readText and readNumber would one after another.
+// False, with nothing taken, for a record that is not plain.
+template <bool reading, char... items>
+bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
@@ -881,10 +923,20 @@ bool skipPlainItemsInOneWindowOf(FieldScanner& scanner)
         const std::uint64_t itemBits = ((std::uint64_t{1} << stop) - 1) >> start << start;
         if ((bytes.unsettling & itemBits) != 0)
             return false;
-        if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - start > longestUncheckedRun)
-            && !isShortExponentNumber(window + start, window + stop)
-            && endOfSafeNumber(window + start, end, limit) != window + stop)
-            return false;
+        if constexpr (reading) {
+            if (item == 'n') {
+                if (!valueOfNumberIn(scanner, window + start, window + stop, *numbers++))
+                    return false;
+            } else {
+                // No quote in it: the text is unquoted.
+                *texts++ = unquotedValue(std::string_view(window + start, static_cast<std::size_t>(stop - start)));
+            }
+        } else {
+            if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - start > longestUncheckedRun)
+                && !isShortExponentNumber(window + start, window + stop)
+                && endOfSafeNumber(window + start, end, limit) != window + stop)
+                return false;
+        }
         start = stop + 1;
         if (window[stop] == '\r') {
             if (stop == 63)
@@ -904,6 +956,7 @@ bool skipPlainItemsInOneWindowOf(FieldScanner& scanner)
     scanner.previousWasCr = next[-1] == '\r';
     return true;
 }
+
 
 // skipItems for the common record: every item plain (no quote, LF or NUL
 // anywhere in it, no blank in a number, so each ends at its comma or CR,
@@ -1072,7 +1125,7 @@ template <char... items>
 void skipItemsOf(FieldScanner& scanner)
 {
 #if defined(__SSE2__)
-    if (skipPlainItemsInOneWindowOf<items...>(scanner))
+    if (takePlainItemsInOneWindowOf<false, items...>(scanner, nullptr, nullptr))
         return;
 #endif
     static constexpr char layout[] = {items...};
@@ -1083,6 +1136,23 @@ template void skipItemsOf<'n', 'n'>(FieldScanner&);
 template void skipItemsOf<'n', 'n', 'n'>(FieldScanner&);
 template void skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&);
 template void skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&);
+
+template <char... items>
+bool readPlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
+{
+#if defined(__SSE2__)
+    return takePlainItemsInOneWindowOf<true, items...>(scanner, texts, numbers);
+#else
+    (void)scanner;
+    (void)texts;
+    (void)numbers;
+    return false;
+#endif
+}
+
+template bool readPlainItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&, std::string_view*, float*);
+template bool readPlainItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&, std::string_view*,
+                                                                                   float*);
 
 float readNumber(FieldScanner& scanner) { return readNumberItem(scanner, true); }
 

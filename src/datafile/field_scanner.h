@@ -69,6 +69,17 @@ extern template void skipItemsOf<'n', 'n'>(FieldScanner&);
 extern template void skipItemsOf<'n', 'n', 'n'>(FieldScanner&);
 extern template void skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&);
 extern template void skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&);
+// Reads a whole record laid out as items ('t' a text, 'n' a number) where
+// it stands, when it is plain (no quote, LF or NUL in it, numbers without
+// blanks inside) and ends within 64 bytes: its texts as views of the buffer,
+// valid until the scanner reads on, and its numbers as values, exactly as
+// readText and readNumber give them. False, with nothing taken, for any
+// other record, which is then read item by item.
+template <char... items>
+bool readPlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers);
+extern template bool readPlainItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&, std::string_view*, float*);
+extern template bool readPlainItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&,
+                                                                                          std::string_view*, float*);
 std::string readChars(FieldScanner& scanner, int count);
 // readChars of one character, as that character.
 char readChar(FieldScanner& scanner);

@@ -58,29 +58,46 @@ SiteItems readSitePlaceItems(FieldScanner& scanner)
     return items;
 }
 
-BlockItems readBlockItems(FieldScanner& scanner)
+void readBlockItems(FieldScanner& scanner, BlockItems& items)
 {
-    BlockItems items;
-    items.name = readText(scanner);
+    if (readPlainItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scanner, &items.name, items.values.data()))
+        return;
+    items.storage = readText(scanner);
+    items.name = items.storage;
     for (float& value : items.values)
         value = readNumber(scanner);
-    return items;
 }
 
-SampleItems readSampleItems(FieldScanner& scanner)
+void readSampleItems(FieldScanner& scanner, SampleItems& items)
 {
-    SampleItems items;
-    items.name = readText(scanner);
-    items.value2 = readNumber(scanner);
-    items.value3 = readNumber(scanner);
-    items.text4 = readText(scanner);
-    items.text5 = readText(scanner);
-    items.value6 = readNumber(scanner);
-    items.value7 = readNumber(scanner);
-    items.text8 = readText(scanner);
-    items.value9 = readNumber(scanner);
-    items.value10 = readNumber(scanner);
-    return items;
+    std::array<std::string_view, 4> texts;
+    std::array<float, 6> numbers{};
+    if (!readPlainItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner, texts.data(), numbers.data())) {
+        const auto text = [&](std::size_t i) {
+            items.storage[i] = readText(scanner);
+            texts[i] = items.storage[i];
+        };
+        text(0);
+        numbers[0] = readNumber(scanner);
+        numbers[1] = readNumber(scanner);
+        text(1);
+        text(2);
+        numbers[2] = readNumber(scanner);
+        numbers[3] = readNumber(scanner);
+        text(3);
+        numbers[4] = readNumber(scanner);
+        numbers[5] = readNumber(scanner);
+    }
+    items.name = texts[0];
+    items.text4 = texts[1];
+    items.text5 = texts[2];
+    items.text8 = texts[3];
+    items.value2 = numbers[0];
+    items.value3 = numbers[1];
+    items.value6 = numbers[2];
+    items.value7 = numbers[3];
+    items.value9 = numbers[4];
+    items.value10 = numbers[5];
 }
 
 // The layouts as skipItems reads them: 't' a text, 'n' a number.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace talvoren {
 
@@ -26,18 +27,32 @@ struct SiteItems {
     float further1 = 0, further2 = 0;
 };
 
+// The texts of block and sample records are views: of the scanner's buffer
+// when the record was read where it stands, or of the record's own storage
+// when it was read item by item. They hold until the scanner reads on, so
+// these records are read into a place of the caller's and used at once.
 struct BlockItems {
-    std::string name;
+    std::string_view name;
     std::array<float, 7> values{}; // items 2 to 8
+    std::string storage;
+
+    BlockItems() = default;
+    BlockItems(const BlockItems&) = delete;
+    BlockItems& operator=(const BlockItems&) = delete;
 };
 
 struct SampleItems {
-    std::string name;          // item 1
+    std::string_view name;          // item 1
     float value2 = 0, value3 = 0;
-    std::string text4, text5;
+    std::string_view text4, text5;
     float value6 = 0, value7 = 0;
-    std::string text8;
+    std::string_view text8;
     float value9 = 0, value10 = 0;
+    std::array<std::string, 4> storage;
+
+    SampleItems() = default;
+    SampleItems(const SampleItems&) = delete;
+    SampleItems& operator=(const SampleItems&) = delete;
 };
 
 struct SiteMeanItems {
@@ -52,8 +67,8 @@ SiteItems readSiteItems(FieldScanner& scanner);
 // readSiteItems keeping only the site number and the two positions: the
 // date and the further values are read past, with the same stops.
 SiteItems readSitePlaceItems(FieldScanner& scanner);
-BlockItems readBlockItems(FieldScanner& scanner);
-SampleItems readSampleItems(FieldScanner& scanner);
+void readBlockItems(FieldScanner& scanner, BlockItems& items);
+void readSampleItems(FieldScanner& scanner, SampleItems& items);
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
 // readSiteMeanItems into items, whose sample list keeps its storage.
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items);

@@ -213,7 +213,8 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
 {
-    BlockItems items = readBlockItems(data);
+    BlockItems items;
+    readBlockItems(data, items);
     const auto& v = items.values; // items 2 to 8
     const float tenths6 = tenths(v[4], place);
     const float tenths7 = tenths(v[5], place);
@@ -237,7 +238,8 @@ void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, 
 
 void writeSample(FieldScanner& data, OutputBlock& block, const std::string& tag)
 {
-    SampleItems items = readSampleItems(data);
+    SampleItems items;
+    readSampleItems(data, items);
     const std::size_t textBytes =
         tag.size() + items.name.size() + items.text4.size() + items.text5.size() + items.text8.size();
     Line line = startLine(block, textBytes, 7);

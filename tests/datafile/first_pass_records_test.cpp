@@ -143,7 +143,8 @@ TEST(Records, ARecordMayRunOverSeveralLines)
 {
     FieldScanner scanner = scannerOverText("\"AMO\" \"1203A\"\r\n12.5\r\n3.2 \"X\"\r\n\"Y\",4.5,6.7,Z,8.9\r\n1.2\r\n");
     EXPECT_EQ(readRecordStart(scanner).kind, RecordKind::Sample);
-    SampleItems items = readSampleItems(scanner);
+    SampleItems items;
+    readSampleItems(scanner, items);
     EXPECT_EQ(items.name, "1203A");
     EXPECT_EQ(items.value3, 3.2f);
     EXPECT_EQ(items.text5, "Y");

@@ -3,6 +3,10 @@
 // single-item skips, wherever the record lies in the buffer. And the reads
 // into kept storage must give what the plain reads give.
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,11 @@ const std::vector<std::string> records = {
     "1001A,4.40,1.15E-3,AF,45 mT,5.7,79.5,TH 300C,9.3,78.7\r",
     "1001A,4.40,1.15E-3,AF,45 mT,5.7\x1a,79.5,TH 300C,9.3,78.7\r\nNEXT",
     "A very long name of a sample, well over sixty-four bytes in all of it,1,2,x,y,3,4,z,5,6\r\nNEXT",
+    "  1001A \t ,  4.40,1.15E-3, \tAF ,45 mT  ,   ,-0,TH 300C \t,+9.,-.5\r\nNEXT",
+    " B1 ,12,30, 5,-45,123.5,-12.3,-7\r\nNEXT",
+    "B1,123456789012345678,1234567890123456789,.,-,+,0.000986,1E-45\r\nNEXT",
+    "B1,12,30,5,-45,123.5,-12.3,-7 \r\nNEXT",
+    "B1,12,30,5,-45,123.5,-12.3,-7\rNEXT,4",
 };
 
 TEST(SkipItems, TakesWhatTheSingleSkipsTake)
@@ -105,19 +114,25 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTake)
 
 // The file is read in blocks of 64 KiB: a record is placed across the end
 // of the first block at every offset, so that each of its bytes in turn is
-// the last of the block.
-TEST(SkipItems, TakesWhatTheSingleSkipsTakeAcrossBlockEnds)
+// the last of the block. A line of filler comes before it; returns its length.
+std::size_t placeAcrossBlockEnd(const std::string& file, const std::string& record, std::size_t before)
 {
     constexpr std::size_t blockBytes = 64 * 1024;
+    const std::size_t lead = blockBytes - record.size() + before - 2;
+    std::string bytes(lead - 2, 'L');
+    bytes += "\r\n";
+    bytes += record;
+    testing::writeFileBytes(file, bytes);
+    return lead;
+}
+
+TEST(SkipItems, TakesWhatTheSingleSkipsTakeAcrossBlockEnds)
+{
     const testing::TempDir dir;
     const std::string file = (dir / "blocks.dat").string();
     for (const std::string& record : {records[0], records[3], records[5], records[14]}) {
         for (std::size_t before = 0; before <= record.size() + 1; ++before) {
-            const std::size_t lead = blockBytes - record.size() + before - 2;
-            std::string bytes(lead - 2, 'L');
-            bytes += "\r\n";
-            bytes += record;
-            testing::writeFileBytes(file, bytes);
+            const std::size_t lead = placeAcrossBlockEnd(file, record, before);
             const auto after = [&](Skip how) {
                 FieldScanner scanner = openScanner(file);
                 skipLine(scanner);
@@ -129,6 +144,83 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTakeAcrossBlockEnds)
             EXPECT_EQ(after(Skip::ByCompiledLayout), single) << record << " compiled, from " << lead;
         }
     }
+}
+
+// What the reads of a record give, item by item or where the record
+// stands: every text and number, then the scanner's state as afterSkip
+// shows it, or the stop. readInPlace counts the records read in place.
+template <char... items>
+std::string afterRead(FieldScanner scanner, bool inPlace, std::size_t& readInPlace)
+{
+    static constexpr char layout[] = {items...};
+    constexpr auto textCount = static_cast<std::size_t>(std::count(std::begin(layout), std::end(layout), 't'));
+    std::array<std::string_view, textCount> views;
+    std::array<float, sizeof layout - textCount> numbers{};
+    std::vector<std::string> texts;
+    try {
+        if (inPlace && readPlainItemsOf<items...>(scanner, views.data(), numbers.data())) {
+            ++readInPlace;
+            texts.assign(views.begin(), views.end());
+        } else {
+            std::size_t n = 0;
+            for (const char item : layout) {
+                if (item == 't')
+                    texts.push_back(readText(scanner));
+                else
+                    numbers[n++] = readNumber(scanner);
+            }
+        }
+    } catch (const RunStop& stop) {
+        return "stop:" + stop.message + "@" + std::to_string(stop.line);
+    }
+    std::string got;
+    for (const std::string& text : texts)
+        got += "[" + text + "]";
+    for (const float number : numbers)
+        got += std::to_string(std::bit_cast<std::uint32_t>(number)) + ";";
+    got += std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+    if (!atEnd(scanner))
+        got += readRestOfLine(scanner);
+    return got;
+}
+
+TEST(ReadPlainItems, GivesWhatTheSingleReadsGive)
+{
+    std::size_t readInPlace = 0;
+    std::size_t unused = 0;
+    for (const std::string& record : records) {
+        for (const std::string& text : {record, record + std::string(80, 'X')}) {
+            EXPECT_EQ((afterRead<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scannerOverText(text), true, readInPlace)),
+                      (afterRead<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scannerOverText(text), false, unused)))
+                << "sample layout over " << text;
+            EXPECT_EQ((afterRead<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scannerOverText(text), true, readInPlace)),
+                      (afterRead<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scannerOverText(text), false, unused)))
+                << "block layout over " << text;
+        }
+    }
+    EXPECT_GT(readInPlace, 5u); // the plain records were read where they stand
+}
+
+// Placed across the end of the first block at every offset, as the skips are.
+TEST(ReadPlainItems, GivesWhatTheSingleReadsGiveAcrossBlockEnds)
+{
+    const testing::TempDir dir;
+    const std::string file = (dir / "blocks.dat").string();
+    std::size_t readInPlace = 0;
+    for (const std::string& record : {records[0], records[1], records[25]}) {
+        for (std::size_t before = 0; before <= record.size() + 1; ++before) {
+            const std::size_t lead = placeAcrossBlockEnd(file, record, before);
+            const auto after = [&](bool inPlace) {
+                FieldScanner scanner = openScanner(file);
+                skipLine(scanner);
+                return afterRead<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(std::move(scanner), inPlace,
+                                                                                    readInPlace);
+            };
+            const std::string single = after(false);
+            EXPECT_EQ(after(true), single) << record << " from " << lead;
+        }
+    }
+    EXPECT_GT(readInPlace, 0u);
 }
 
 TEST(ReadTextStartInto, IsReadTextStart)

@@ -207,14 +207,17 @@ std::vector<ReadRecord> readLikeFirstPass(const std::string& text)
             break;
         }
         case RecordKind::Block: {
-            BlockItems items = readBlockItems(scanner);
+            BlockItems items;
+            readBlockItems(scanner, items);
             record.numbers.assign(items.values.begin(), items.values.end());
-            record.texts = {items.name};
+            record.texts = {std::string(items.name)};
             break;
         }
-        case RecordKind::Sample:
-            readSampleItems(scanner);
+        case RecordKind::Sample: {
+            SampleItems items;
+            readSampleItems(scanner, items);
             break;
+        }
         case RecordKind::SiteMean: {
             SiteMeanItems items = readSiteMeanItems(scanner);
             record.numbers = {items.declination, items.inclination, items.alpha95};
