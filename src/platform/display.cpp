@@ -151,7 +151,9 @@ void drawCharacterRun(Display& display, int row, int column, std::string_view ru
 {
     // The glyph rows of the run, a pixel row at a time, so that each screen
     // row is written in one pass over plain bytes.
-    std::array<std::array<std::uint8_t, textColumns>, textCellPx> glyphRows{};
+    // Left unset beyond the run, which is all that is read: clearing the
+    // whole of it would cost more than a short text's drawing.
+    std::array<std::array<std::uint8_t, textColumns>, textCellPx> glyphRows;
     for (std::size_t i = 0; i < run.size(); ++i) {
         const TextGlyph& glyph = textGlyph(static_cast<unsigned char>(run[i]));
         for (std::size_t r = 0; r < glyphRows.size(); ++r)

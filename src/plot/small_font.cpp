@@ -130,7 +130,9 @@ void drawTextInRow(Display& display, std::string_view text, int x, int y)
     // Whether the first cell is the right half of its byte.
     const std::size_t firstHalf = x % 8 != 0 ? 1 : 0;
     const std::size_t byteCount = (firstHalf + text.size() + 1) / 2;
-    std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows{};
+    // Left unset beyond byteCount, which is all that is read: clearing the
+    // whole of it would cost more than a short label's drawing.
+    std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows;
     std::size_t next = 0;
     for (std::size_t k = 0; k < byteCount; ++k) {
         std::uint64_t both = 0;
