@@ -142,19 +142,37 @@ void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colou
     writePixel(display, cx - y, cy - sx, colour, changes);
 }
 
-// One character in its cell: the glyph in colour 1, the rest of the cell in 0.
-// A text cell is byte-aligned: its eight pixel rows are eight whole bytes of
-// the screen, written at once with the same bookkeeping as setPixel.
-void drawCharacterCell(Display& display, int row, int column, unsigned char code)
+// Characters in cells side by side of one text row, each glyph in colour 1
+// and the rest of its cell in 0. Text cells are byte-aligned, so each pixel
+// row of the run is one stretch of whole bytes; the bookkeeping is that of
+// one cell at a time: a change for each byte that differs, every lit pixel in
+// the afterglow.
+void drawCharacterRun(Display& display, int row, int column, std::string_view run)
 {
-    const TextGlyph& glyph = textGlyph(code);
-    std::size_t index = byteIndex((column - 1) * textCellPx, (row - 1) * textCellPx);
-    for (int r = 0; r < textCellPx; ++r, index += screenRowBytes) {
-        const std::uint8_t bits = glyph[static_cast<std::size_t>(r)];
-        display.changeCount += display.pixels[index] != bits ? 1u : 0u;
-        display.pixels[index] = bits;
-        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bits);
+    // The glyph rows of the run, a pixel row at a time, so that each screen
+    // row is written in one pass over plain bytes.
+    // Left unset beyond the run, which is all that is read: clearing the
+    // whole of it would cost more than a short text's drawing.
+    std::array<std::array<std::uint8_t, textColumns>, textCellPx> glyphRows;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const TextGlyph& glyph = textGlyph(static_cast<unsigned char>(run[i]));
+        for (std::size_t r = 0; r < glyphRows.size(); ++r)
+            glyphRows[r][i] = glyph[r];
     }
+    std::size_t index = byteIndex((column - 1) * textCellPx, (row - 1) * textCellPx);
+    std::uint64_t changes = 0;
+    for (const auto& bitsOfRow : glyphRows) {
+        std::uint8_t* const pixels = display.pixels.data() + index;
+        std::uint8_t* const glow = display.afterglow.data() + index;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const std::uint8_t bits = bitsOfRow[i];
+            changes += pixels[i] != bits ? 1u : 0u;
+            pixels[i] = bits;
+            glow[i] = static_cast<std::uint8_t>(glow[i] | bits);
+        }
+        index += screenRowBytes;
+    }
+    display.changeCount += changes;
 }
 
 // Rows below the grid are all one place: text there is lost, and the counter
@@ -165,16 +183,27 @@ void nextTextRow(Display& display)
     display.cursorColumn = 1;
 }
 
-void putCharacter(Display& display, char character)
+// Below the grid a character is neither drawn nor recorded; only the cursor
+// moves on.
+void skipCharacter(Display& display)
 {
     if (display.cursorColumn > textColumns)
         nextTextRow(display);
-    if (display.cursorRow <= textRows) {
-        drawCharacterCell(display, display.cursorRow, display.cursorColumn, static_cast<unsigned char>(character));
-        display.textRecord[static_cast<std::size_t>(display.cursorRow - 1)]
-                          [static_cast<std::size_t>(display.cursorColumn - 1)] = character;
-    }
     ++display.cursorColumn;
+}
+
+// The characters of text, one after another from the cursor, as far as they
+// reach in its row: drawn, recorded and the cursor moved past them. Returns
+// how many were put.
+std::size_t putCharactersInRow(Display& display, std::string_view text)
+{
+    const auto room = static_cast<std::size_t>(textColumns + 1 - display.cursorColumn);
+    const std::string_view run = text.substr(0, room);
+    drawCharacterRun(display, display.cursorRow, display.cursorColumn, run);
+    auto& recordRow = display.textRecord[static_cast<std::size_t>(display.cursorRow - 1)];
+    run.copy(recordRow.data() + static_cast<std::size_t>(display.cursorColumn - 1), run.size());
+    display.cursorColumn += static_cast<int>(run.size());
+    return run.size();
 }
 
 } // namespace
@@ -228,13 +257,28 @@ void printText(Display& display, std::string_view text, LineEnd end)
     const long long lastColumn = static_cast<long long>(display.cursorColumn) + static_cast<long long>(text.size()) - 1;
     if (display.cursorColumn > 1 && lastColumn > textColumns)
         nextTextRow(display);
-    for (char character : text)
-        putCharacter(display, character);
+    // Character by character, a character after column 80 goes to column 1
+    // of the next row: the text is put a row's stretch at a time.
+    while (!text.empty()) {
+        if (display.cursorColumn > textColumns)
+            nextTextRow(display);
+        if (display.cursorRow > textRows) {
+            for (std::size_t i = 0; i < text.size(); ++i)
+                skipCharacter(display);
+            break;
+        }
+        text.remove_prefix(putCharactersInRow(display, text));
+    }
     if (end == LineEnd::NewLine)
         nextTextRow(display);
 }
 
-void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
+namespace {
+
+// The pixels of a block whose bits in pattern are 1 (the layout of
+// setPixelBlock) written in colour, each once: on the screen a row at a time,
+// a change counted for each pixel whose value the write changes.
+void writePixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height, int colour)
 {
     const std::uint32_t rowMask = (std::uint32_t{1} << width) - 1;
     if (x < 0 || x + width > screenWidthPx || y < 0 || y + height > screenHeightPx) {
@@ -242,7 +286,7 @@ void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int wi
             const std::uint32_t row = (pattern >> ((height - 1 - i) * width)) & rowMask;
             for (int j = 0; j < width; ++j) {
                 if ((row >> (width - 1 - j)) & 1u)
-                    setPixel(display, x + j, y + i, 1);
+                    setPixel(display, x + j, y + i, colour);
             }
         }
         return;
@@ -256,16 +300,30 @@ void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int wi
         const std::uint32_t mask = ((pattern >> ((height - 1 - i) * width)) & rowMask) << shift;
         const std::uint8_t parts[2] = {static_cast<std::uint8_t>(mask >> 8), static_cast<std::uint8_t>(mask & 0xFFu)};
         for (std::size_t k = 0; k < 2; ++k) {
-            if (parts[k] != 0) {
-                const std::uint8_t before = display.pixels[index + k];
-                const auto after = static_cast<std::uint8_t>(before | parts[k]);
-                display.pixels[index + k] = after;
-                changes += bitCounts[after ^ before];
+            if (parts[k] == 0)
+                continue;
+            const std::uint8_t before = display.pixels[index + k];
+            const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | parts[k])
+                                                   : static_cast<std::uint8_t>(before & ~parts[k]);
+            display.pixels[index + k] = after;
+            changes += bitCounts[after ^ before];
+            if (colour != 0)
                 display.afterglow[index + k] = static_cast<std::uint8_t>(display.afterglow[index + k] | parts[k]);
-            }
         }
     }
     display.changeCount += changes;
+}
+
+} // namespace
+
+void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
+{
+    writePixelBlock(display, x, y, pattern, width, height, 1);
+}
+
+void clearPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
+{
+    writePixelBlock(display, x, y, pattern, width, height, 0);
 }
 
 bool pixelAt(const Display& display, int x, int y)

@@ -120,6 +120,8 @@ inline void setPixel(Display& display, int x, int y, int colour)
 // pixel the highest. The same as setPixel(x + j, y + i, 1) for each of them,
 // with the same count of changes and the same afterglow, but a row at a time.
 void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
+// The same block cleared: setPixel(x + j, y + i, 0) for each 1 bit of pattern.
+void clearPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
 bool pixelAt(const Display& display, int x, int y);
 
 // Both ends are rounded; the line has one pixel per step along its longer

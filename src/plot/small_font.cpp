@@ -1,6 +1,8 @@
 #include "plot/small_font.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/display.h"
 
@@ -51,9 +53,6 @@ const std::array<std::uint16_t, 128> SmallFont = {
 
 namespace {
 
-// Each glyph as its five pixel rows, each row three bits at the top of a
-// byte (the left pixel the highest): a cell that starts a byte takes the
-// row as it is, a cell in the second half of a byte takes it four bits on.
 // The number of 1 bits of each byte value.
 constexpr auto bitCounts = [] {
     std::array<std::uint8_t, 256> counts{};
@@ -62,6 +61,9 @@ constexpr auto bitCounts = [] {
     return counts;
 }();
 
+// Each glyph as its five pixel rows, each row three bits at the top of a
+// byte (the left pixel the highest): a cell that starts a byte takes the
+// row as it is, a cell in the second half of a byte takes it four bits on.
 using GlyphRows = std::array<std::uint8_t, glyphHeightPx>;
 
 // Codes 128 to 255 draw nothing: their rows stay empty.
@@ -76,50 +78,77 @@ const std::array<GlyphRows, 256> glyphRows = [] {
     return rows;
 }();
 
-// Five rows of pixels ORed into the screen from byte index down, with the
-// bookkeeping of setPixel for every pixel set: one change per pixel that was
-// 0, every set pixel in the afterglow. Empty rows change nothing.
-void orRows(Display& display, std::size_t index, const GlyphRows& rows, std::uint64_t& changes)
-{
-    for (std::size_t i = 0; i < rows.size(); ++i, index += screenRowBytes) {
-        const std::uint8_t bits = rows[i];
-        const std::uint8_t before = display.pixels[index];
-        display.pixels[index] = static_cast<std::uint8_t>(before | bits);
-        changes += bitCounts[static_cast<std::uint8_t>(bits & ~before)];
-        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bits);
+// Each glyph's five rows as one word, row i in byte i: two glyphs that
+// share a byte combine in one step, the right one four bits on, since the
+// rows fill only the top three bits of their bytes.
+const std::array<std::uint64_t, 256> glyphWords = [] {
+    std::array<std::uint64_t, 256> words{};
+    for (std::size_t code = 0; code < words.size(); ++code) {
+        for (std::size_t i = 0; i < glyphHeightPx; ++i)
+            words[code] |= std::uint64_t{glyphRows[code][i]} << (8 * i);
     }
-}
+    return words;
+}();
 
-GlyphRows shiftedRows(const GlyphRows& rows, int shift)
+std::uint64_t glyphWordOf(char character) { return glyphWords[static_cast<unsigned char>(character)]; }
+
+// Bytes of one pixel row ORed into the screen from pixels on, with the
+// bookkeeping of setPixel for every pixel set: one change per pixel that was
+// 0, every set pixel in the afterglow. Eight bytes at a time where they
+// reach; the order of the bytes within a word counts for nothing here.
+void orRow(std::uint8_t* pixels, std::uint8_t* glow, const std::uint8_t* bits, std::size_t count,
+           std::uint64_t& changes)
 {
-    GlyphRows shifted{};
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        shifted[i] = static_cast<std::uint8_t>(rows[i] >> shift);
-    return shifted;
+    std::size_t k = 0;
+    for (; k + sizeof(std::uint64_t) <= count; k += sizeof(std::uint64_t)) {
+        std::uint64_t row = 0;
+        std::uint64_t before = 0;
+        std::uint64_t lit = 0;
+        std::memcpy(&row, bits + k, sizeof row);
+        std::memcpy(&before, pixels + k, sizeof before);
+        std::memcpy(&lit, glow + k, sizeof lit);
+        changes += static_cast<std::uint64_t>(std::popcount(row & ~before));
+        before |= row;
+        lit |= row;
+        std::memcpy(pixels + k, &before, sizeof before);
+        std::memcpy(glow + k, &lit, sizeof lit);
+    }
+    for (; k < count; ++k) {
+        const std::uint8_t before = pixels[k];
+        pixels[k] = static_cast<std::uint8_t>(before | bits[k]);
+        changes += bitCounts[static_cast<std::uint8_t>(bits[k] & ~before)];
+        glow[k] = static_cast<std::uint8_t>(glow[k] | bits[k]);
+    }
 }
 
 // A text that stays in one row of cells on the screen: cells are four
 // pixels wide at multiples of four, so two of them share each byte and are
-// ORed in together.
+// ORed in together. The text's five pixel rows are gathered first, byte by
+// byte from the byte of x, and then written a screen row at a time.
 void drawTextInRow(Display& display, std::string_view text, int x, int y)
 {
-    std::size_t index = static_cast<std::size_t>(y * screenRowBytes + x / 8);
+    // Whether the first cell is the right half of its byte.
+    const std::size_t firstHalf = x % 8 != 0 ? 1 : 0;
+    const std::size_t byteCount = (firstHalf + text.size() + 1) / 2;
+    // Left unset beyond byteCount, which is all that is read: clearing the
+    // whole of it would cost more than a short label's drawing.
+    std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows;
     std::size_t next = 0;
+    for (std::size_t k = 0; k < byteCount; ++k) {
+        std::uint64_t both = 0;
+        if (k > 0 || firstHalf == 0)
+            both = glyphWordOf(text[next++]);
+        if (next < text.size())
+            both |= glyphWordOf(text[next++]) >> cellWidthPx;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i][k] = static_cast<std::uint8_t>(both >> (8 * i));
+    }
+    std::size_t index = static_cast<std::size_t>(y * screenRowBytes + x / 8);
     std::uint64_t changes = 0;
-    if (x % 8 != 0 && next < text.size()) {
-        const GlyphRows& rows = glyphRows[static_cast<unsigned char>(text[next++])];
-        orRows(display, index++, shiftedRows(rows, cellWidthPx), changes);
+    for (const auto& row : rows) {
+        orRow(display.pixels.data() + index, display.afterglow.data() + index, row.data(), byteCount, changes);
+        index += screenRowBytes;
     }
-    for (; next + 1 < text.size(); next += 2, ++index) {
-        const GlyphRows& left = glyphRows[static_cast<unsigned char>(text[next])];
-        const GlyphRows& right = glyphRows[static_cast<unsigned char>(text[next + 1])];
-        GlyphRows both{};
-        for (std::size_t i = 0; i < both.size(); ++i)
-            both[i] = static_cast<std::uint8_t>(left[i] | right[i] >> cellWidthPx);
-        orRows(display, index, both, changes);
-    }
-    if (next < text.size())
-        orRows(display, index, glyphRows[static_cast<unsigned char>(text[next])], changes);
     display.changeCount += changes;
 }
 
