@@ -51,7 +51,7 @@ char* putNumberItemText(char* at, float x);
 // to a tenth, counts, dates) that most of its numbers are found here. Each
 // text is formed once, exactly as above.
 struct NumberTextCache {
-    static constexpr int slotBits = 12;
+    static constexpr int slotBits = 14;
     static constexpr std::size_t lengthPlace = 15; // text of at most 12 characters, its length here
     // The keys apart from the texts: the look-up that decides reads a small
     // array that stays close to the processor.
