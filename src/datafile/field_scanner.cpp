@@ -450,11 +450,21 @@ std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t coun
             return count;
         }
     }
-    // The unquoted text that ends within the buffer, as readTextItem reads it
-    // in place, without a string on the way.
+    // The text that ends within the buffer, quoted or not, as readTextItem
+    // reads it in place, without a string on the way.
     startItem(scanner);
     const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
-    if (*itemStart != '"') {
+    if (*itemStart == '"') {
+        const char* close = endOfRun(itemStart + 1, scanner.buffer.data() + scanner.bufferEnd, quotedStops);
+        if (close < scanner.buffer.data() + scanner.bufferEnd && *close == '"') {
+            const std::size_t size = std::min(count, static_cast<std::size_t>(close - itemStart - 1));
+            std::copy(itemStart + 1, itemStart + 1 + size, out);
+            scanner.bufferPos = static_cast<std::size_t>(close + 1 - scanner.buffer.data());
+            scanner.previousWasCr = false;
+            takeTail(scanner);
+            return size;
+        }
+    } else {
         const char* stop = itemStart;
         while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
             ++stop;

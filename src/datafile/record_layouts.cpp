@@ -40,17 +40,17 @@ SiteItems readSiteItems(FieldScanner& scanner)
     return items;
 }
 
-SiteItems readSitePlaceItems(FieldScanner& scanner)
+SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
 {
-    SiteItems items;
+    SitePlaceItems items;
     items.siteNumber = readNumber(scanner);
     skipItemsOf<'n', 'n', 'n'>(scanner);
 
-    items.latDegreesText = readDegreesText(scanner);
+    items.latDegrees = readDegreesItem(scanner);
     items.latMinutes = readNumber(scanner);
     items.latSeconds = readNumber(scanner);
 
-    items.lonDegreesText = readDegreesText(scanner);
+    items.lonDegrees = readDegreesItem(scanner);
     items.lonMinutes = readNumber(scanner);
     items.lonSeconds = readNumber(scanner);
 
@@ -135,13 +135,65 @@ std::string readDegreesText(FieldScanner& scanner)
     return text;
 }
 
+namespace {
+
+// True for the characters that numberFromText passes over wherever they stand.
+bool ignoredInNumbers(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+float coordinateOf(double degrees, bool southOrWest, float minutes, float seconds)
+{
+    auto magnitude = static_cast<float>(std::fabs(degrees) + static_cast<double>(minutes) / 60.0 +
+                                        static_cast<double>(seconds) / 3600.0);
+    return southOrWest ? -magnitude : magnitude;
+}
+
+} // namespace
+
+DegreesItem readDegreesItem(FieldScanner& scanner)
+{
+    DegreesItem item;
+    // The text that readDegreesText takes within the buffer, looked at where
+    // it stands. Its number is read there as numberFromText reads a text
+    // whose first character is neither an ampersand nor one it passes over,
+    // when the reading stops at a character it does not pass over: then
+    // nothing after the stop counts. Any other text is kept for numberFromText.
+    const char* data = scanner.buffer.data();
+    std::size_t first = scanner.bufferPos;
+    while (first < scanner.bufferEnd && data[first] == ' ')
+        ++first;
+    if (first < scanner.bufferEnd && data[first] != '\r' && data[first] != '\n') {
+        std::size_t last = first + 1;
+        while (last < scanner.bufferEnd && data[last] != ',' && data[last] != '\r' && data[last] != '\n')
+            ++last;
+        if (last < scanner.bufferEnd && data[last] == ',') {
+            const char* text = data + first;
+            item.negative = *text == '-';
+            if (*text != '&' && !ignoredInNumbers(*text)) {
+                const char* stop = scanPlainNumber(text, data + scanner.bufferEnd, item.number);
+                item.scanned = !ignoredInNumbers(*stop);
+            }
+            if (!item.scanned)
+                item.text.assign(text, last + 1 - first);
+            scanner.bufferPos = last + 1;
+            scanner.previousWasCr = false;
+            return item;
+        }
+    }
+    item.text = readDegreesText(scanner);
+    item.negative = item.text.front() == '-';
+    return item;
+}
+
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds)
 {
-    double degrees = std::fabs(numberFromText(degreesText));
-    auto magnitude = static_cast<float>(degrees + static_cast<double>(minutes) / 60.0 +
-                                        static_cast<double>(seconds) / 3600.0);
     bool southOrWest = !degreesText.empty() && degreesText.front() == '-';
-    return southOrWest ? -magnitude : magnitude;
+    return coordinateOf(numberFromText(degreesText), southOrWest, minutes, seconds);
+}
+
+float siteCoordinate(const DegreesItem& degrees, float minutes, float seconds)
+{
+    const double value = degrees.scanned ? valueOfScanned(degrees.number) : numberFromText(degrees.text);
+    return coordinateOf(value, degrees.negative, minutes, seconds);
 }
 
 std::string recordTagOf(const std::string& firstField)

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "datafile/number_conversion.h"
+
 namespace talvoren {
 
 struct FieldScanner;
@@ -24,6 +26,26 @@ struct SiteItems {
     std::string lonDegreesText;
     float lonMinutes = 0, lonSeconds = 0;
     float further1 = 0, further2 = 0;
+};
+
+// A degrees item of a SIT record with only what its value needs: the sign
+// of its first character and its number, read where it stood when it could
+// be, otherwise its text. The number is only converted with the
+// coordinate, after the whole record, as numberFromText of the text would be.
+struct DegreesItem {
+    bool negative = false;    // the text begins with a minus sign
+    bool scanned = false;     // number holds the text's number; otherwise text holds the text
+    ScannedNumber number{};
+    std::string text;
+};
+
+// A SIT record as the first pass keeps it.
+struct SitePlaceItems {
+    float siteNumber = 0;
+    DegreesItem latDegrees;
+    float latMinutes = 0, latSeconds = 0;
+    DegreesItem lonDegrees;
+    float lonMinutes = 0, lonSeconds = 0;
 };
 
 struct BlockItems {
@@ -50,8 +72,9 @@ struct SiteMeanItems {
 CollectionItems readCollectionItems(FieldScanner& scanner);
 SiteItems readSiteItems(FieldScanner& scanner);
 // readSiteItems keeping only the site number and the two positions: the
-// date and the further values are read past, with the same stops.
-SiteItems readSitePlaceItems(FieldScanner& scanner);
+// date and the further values are read past, with the same stops, and the
+// degrees are read as items, not texts.
+SitePlaceItems readSitePlaceItems(FieldScanner& scanner);
 BlockItems readBlockItems(FieldScanner& scanner);
 SampleItems readSampleItems(FieldScanner& scanner);
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
@@ -64,9 +87,14 @@ void skipSampleItems(FieldScanner& scanner);
 // A degrees text of a SIT record: blanks dropped, then characters up to and
 // including the first comma after the first one.
 std::string readDegreesText(FieldScanner& scanner);
+// readDegreesText, keeping only what the value of the text needs.
+DegreesItem readDegreesItem(FieldScanner& scanner);
 // Signed degrees from a degrees text and its minutes and seconds, rounded
 // once to single precision; the sign comes from the text's first character.
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds);
+// The same from a degrees item; it stops the run as numberFromText of the
+// item's text would.
+float siteCoordinate(const DegreesItem& degrees, float minutes, float seconds);
 
 // The record tag of a first field: its first three characters, a-z in capitals.
 std::string recordTagOf(const std::string& firstField);
