@@ -46,11 +46,11 @@ SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
     items.siteNumber = readNumber(scanner);
     skipItemsOf<'n', 'n', 'n'>(scanner);
 
-    items.latDegrees = readDegreesItem(scanner);
+    readDegreesItem(scanner, items.latDegrees);
     items.latMinutes = readNumber(scanner);
     items.latSeconds = readNumber(scanner);
 
-    items.lonDegrees = readDegreesItem(scanner);
+    readDegreesItem(scanner, items.lonDegrees);
     items.lonMinutes = readNumber(scanner);
     items.lonSeconds = readNumber(scanner);
 
@@ -149,39 +149,48 @@ float coordinateOf(double degrees, bool southOrWest, float minutes, float second
 
 } // namespace
 
-DegreesItem readDegreesItem(FieldScanner& scanner)
+void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
 {
-    DegreesItem item;
-    // The text that readDegreesText takes within the buffer, looked at where
-    // it stands. Its number is read there as numberFromText reads a text
-    // whose first character is neither an ampersand nor one it passes over,
-    // when the reading stops at a character it does not pass over: then
-    // nothing after the stop counts. Any other text is kept for numberFromText.
     const char* data = scanner.buffer.data();
-    std::size_t first = scanner.bufferPos;
-    while (first < scanner.bufferEnd && data[first] == ' ')
-        ++first;
-    if (first < scanner.bufferEnd && data[first] != '\r' && data[first] != '\n') {
-        std::size_t last = first + 1;
-        while (last < scanner.bufferEnd && data[last] != ',' && data[last] != '\r' && data[last] != '\n')
-            ++last;
-        if (last < scanner.bufferEnd && data[last] == ',') {
-            const char* text = data + first;
+    const char* end = data + scanner.bufferEnd;
+    const char* text = data + scanner.bufferPos;
+    while (text < end && *text == ' ')
+        ++text;
+    const auto taken = [&](const char* comma) {
+        scanner.bufferPos = static_cast<std::size_t>(comma + 1 - data);
+        scanner.previousWasCr = false;
+    };
+    // Most such fields are a number and its comma: a reading of the number
+    // as numberFromText reads a text that begins with neither an ampersand
+    // nor a character it passes over, stopped by a comma after the first
+    // character, has found the comma that ends the text; none of the
+    // characters it passed is a line end. Nothing after the stop counts.
+    if (text < end && *text != '&' && !ignoredInNumbers(*text)) {
+        const char* stop = scanPlainNumber(text, end, item.number);
+        if (stop > text && stop < end && *stop == ',') {
             item.negative = *text == '-';
-            if (*text != '&' && !ignoredInNumbers(*text)) {
-                const char* stop = scanPlainNumber(text, data + scanner.bufferEnd, item.number);
-                item.scanned = !ignoredInNumbers(*stop);
-            }
-            if (!item.scanned)
-                item.text.assign(text, last + 1 - first);
-            scanner.bufferPos = last + 1;
-            scanner.previousWasCr = false;
-            return item;
+            item.scanned = true;
+            taken(stop);
+            return;
+        }
+    }
+    item.scanned = false;
+    // Other texts that stand in the buffer with no line end among them are
+    // taken there, as readDegreesText would take them, and kept for
+    // numberFromText; the rest are read by readDegreesText.
+    if (text < end && *text != '\r' && *text != '\n') {
+        const char* last = text + 1;
+        while (last < end && *last != ',' && *last != '\r' && *last != '\n')
+            ++last;
+        if (last < end && *last == ',') {
+            item.negative = *text == '-';
+            item.text.assign(text, static_cast<std::size_t>(last + 1 - text));
+            taken(last);
+            return;
         }
     }
     item.text = readDegreesText(scanner);
     item.negative = item.text.front() == '-';
-    return item;
 }
 
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds)

@@ -87,8 +87,8 @@ void skipSampleItems(FieldScanner& scanner);
 // A degrees text of a SIT record: blanks dropped, then characters up to and
 // including the first comma after the first one.
 std::string readDegreesText(FieldScanner& scanner);
-// readDegreesText, keeping only what the value of the text needs.
-DegreesItem readDegreesItem(FieldScanner& scanner);
+// readDegreesText into item, keeping only what the value of the text needs.
+void readDegreesItem(FieldScanner& scanner, DegreesItem& item);
 // Signed degrees from a degrees text and its minutes and seconds, rounded
 // once to single precision; the sign comes from the text's first character.
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds);
