@@ -301,6 +301,8 @@ inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
     takeCrInPlace(scanner);
 }
 
+const char* endOfQuotedRun(const char* p, const char* limit);
+
 // A text item, its value (the first limit characters of it) into out, or
 // nowhere when out is null. Most items stand whole in the buffer with no line
 // end or NUL inside: their value is taken where it stands, before the
@@ -314,7 +316,7 @@ void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
     const char* bufferEnd = data + scanner.bufferEnd;
 
     if (*itemStart == '"') {
-        const char* close = endOfRun(itemStart + 1, bufferEnd, quotedStops);
+        const char* close = endOfQuotedRun(itemStart + 1, data + scanner.buffer.size());
         if (close < bufferEnd && *close == '"') {
             if (out != nullptr)
                 out->assign(std::string_view(itemStart + 1, static_cast<std::size_t>(close - itemStart - 1)).substr(0, limit));
@@ -737,6 +739,18 @@ inline const char* endOfUnquotedRun(const char* p, const char* limit)
             return bytesEqualTo(word, ',') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') | zeroBytes(word);
         },
         [](char c) { return unquotedStops.member[static_cast<unsigned char>(c)]; });
+}
+
+// The first quote, NUL, CR or LF from p, where a quoted text held in place
+// ends or is left to the collecting read.
+const char* endOfQuotedRun(const char* p, const char* limit)
+{
+    return endOfWordRun(
+        p, limit,
+        [](std::uint64_t word) {
+            return bytesEqualTo(word, '"') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') | zeroBytes(word);
+        },
+        [](char c) { return quotedStops.member[static_cast<unsigned char>(c)]; });
 }
 
 // The number rules of readNumberItem for an unkept number at p, within the
