@@ -301,6 +301,7 @@ inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
     takeCrInPlace(scanner);
 }
 
+// Defined with the other walks a word at a time, below.
 const char* endOfQuotedRun(const char* p, const char* limit);
 
 // A text item, its value (the first limit characters of it) into out, or

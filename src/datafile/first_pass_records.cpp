@@ -24,7 +24,7 @@ void readSiteRecord(FieldScanner& scanner, SiteContext& site)
     site.firstOfSite = true;
     // Written where it can be formed in full, then into the name's own
     // storage: no text of the full room is made for a name of a few characters.
-    char name[numberTextRoom];
+    char name[numberTextRoom] = {};
     site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber));
 }
 

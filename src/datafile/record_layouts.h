@@ -28,10 +28,11 @@ struct SiteItems {
     float further1 = 0, further2 = 0;
 };
 
-// A degrees item of a SIT record with only what its value needs: the sign
-// of its first character and its number, read where it stood when it could
-// be, otherwise its text. The number is only converted with the
-// coordinate, after the whole record, as numberFromText of the text would be.
+// The degrees field of a SIT record as the first pass keeps it: the sign its
+// first character gives, and its number, scanned where it stood when that
+// reads it as numberFromText would read the field's text, otherwise the
+// text itself. Either is converted only with the coordinate, after the
+// whole record has been read, so that no stop comes before the record's own.
 struct DegreesItem {
     bool negative = false;    // the text begins with a minus sign
     bool scanned = false;     // number holds the text's number; otherwise text holds the text
