@@ -52,7 +52,7 @@ PassEnd readUntilCollectionEnds(Run& run)
     for (;;) {
         if (atEnd(data))
             return PassEnd::EndOfData;
-        switch (readRecordStart(data).kind) {
+        switch (readRecordKind(data)) {
         case RecordKind::Collection:
             onCollectionRecord(run);
             if (run.driver.mode == CollectionMode::Showing)

@@ -301,6 +301,9 @@ inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
     takeCrInPlace(scanner);
 }
 
+// Defined with the other walks a word at a time, below.
+const char* endOfQuotedRun(const char* p, const char* limit);
+
 // A text item, its value (the first limit characters of it) into out, or
 // nowhere when out is null. Most items stand whole in the buffer with no line
 // end or NUL inside: their value is taken where it stands, before the
@@ -314,7 +317,7 @@ void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
     const char* bufferEnd = data + scanner.bufferEnd;
 
     if (*itemStart == '"') {
-        const char* close = endOfRun(itemStart + 1, bufferEnd, quotedStops);
+        const char* close = endOfQuotedRun(itemStart + 1, data + scanner.buffer.size());
         if (close < bufferEnd && *close == '"') {
             if (out != nullptr)
                 out->assign(std::string_view(itemStart + 1, static_cast<std::size_t>(close - itemStart - 1)).substr(0, limit));
@@ -450,11 +453,21 @@ std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t coun
             return count;
         }
     }
-    // The unquoted text that ends within the buffer, as readTextItem reads it
-    // in place, without a string on the way.
+    // The text that ends within the buffer, quoted or not, as readTextItem
+    // reads it in place, without a string on the way.
     startItem(scanner);
     const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
-    if (*itemStart != '"') {
+    if (*itemStart == '"') {
+        const char* close = endOfRun(itemStart + 1, scanner.buffer.data() + scanner.bufferEnd, quotedStops);
+        if (close < scanner.buffer.data() + scanner.bufferEnd && *close == '"') {
+            const std::size_t size = std::min(count, static_cast<std::size_t>(close - itemStart - 1));
+            std::copy(itemStart + 1, itemStart + 1 + size, out);
+            scanner.bufferPos = static_cast<std::size_t>(close + 1 - scanner.buffer.data());
+            scanner.previousWasCr = false;
+            takeTail(scanner);
+            return size;
+        }
+    } else {
         const char* stop = itemStart;
         while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
             ++stop;
@@ -747,6 +760,18 @@ inline const char* endOfUnquotedRun(const char* p, const char* limit)
             return bytesEqualTo(word, ',') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') | zeroBytes(word);
         },
         [](char c) { return unquotedStops.member[static_cast<unsigned char>(c)]; });
+}
+
+// The first quote, NUL, CR or LF from p, where a quoted text held in place
+// ends or is left to the collecting read.
+const char* endOfQuotedRun(const char* p, const char* limit)
+{
+    return endOfWordRun(
+        p, limit,
+        [](std::uint64_t word) {
+            return bytesEqualTo(word, '"') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') | zeroBytes(word);
+        },
+        [](char c) { return quotedStops.member[static_cast<unsigned char>(c)]; });
 }
 
 // The number rules of readNumberItem for an unkept number at p, within the

@@ -17,12 +17,15 @@ void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
 
 void readSiteRecord(FieldScanner& scanner, SiteContext& site)
 {
-    SiteItems items = readSitePlaceItems(scanner);
+    const SitePlaceItems items = readSitePlaceItems(scanner);
     site.siteNumber = items.siteNumber;
-    site.siteLat = siteCoordinate(items.latDegreesText, items.latMinutes, items.latSeconds);
-    site.siteLon = siteCoordinate(items.lonDegreesText, items.lonMinutes, items.lonSeconds);
+    site.siteLat = siteCoordinate(items.latDegrees, items.latMinutes, items.latSeconds);
+    site.siteLon = siteCoordinate(items.lonDegrees, items.lonMinutes, items.lonSeconds);
     site.firstOfSite = true;
-    site.siteName = trimmedNumberText(site.siteNumber);
+    // Written where it can be formed in full, then into the name's own
+    // storage: no text of the full room is made for a name of a few characters.
+    char name[numberTextRoom] = {};
+    site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber));
 }
 
 void readBlockRecord(FieldScanner& scanner) { skipBlockItems(scanner); }

@@ -83,44 +83,75 @@ static_assert([] {
 
 bool isLetter(unsigned char c) { return static_cast<unsigned>((c | 0x20u) - 'a') < 26u; }
 
-} // namespace
-
-RecordStart readRecordStart(FieldScanner& scanner)
+// The kind of a tag of three characters, capitals where they are letters.
+RecordKind kindOfThree(const char (&tag)[3])
 {
-    RecordStart start;
-    // The common record: three letters and a comma, all within the buffer,
-    // as readTextStartInto takes them.
+    const std::uint32_t packed = packedTag(std::string_view(tag, sizeof tag));
+    const TagSlot& slot = tagSlots[tagSlotOf(packed)];
+    return slot.packed == packed ? slot.kind : RecordKind::Other;
+}
+
+// The common first field: three letters and a comma, all within the buffer,
+// as readTextStartInto takes them. Taken, with the capitals into tag, when
+// it is there; false, with nothing taken, otherwise.
+bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
+{
     const char* at = scanner.buffer.data() + scanner.bufferPos;
-    if (scanner.bufferEnd - scanner.bufferPos > 3 && at[3] == ',') {
-        const auto c0 = static_cast<unsigned char>(at[0]);
-        const auto c1 = static_cast<unsigned char>(at[1]);
-        const auto c2 = static_cast<unsigned char>(at[2]);
-        if (isLetter(c0) && isLetter(c1) && isLetter(c2)) {
-            // A letter's capital is the letter without bit 0x20.
-            const char tag[3] = {static_cast<char>(c0 & 0xDFu), static_cast<char>(c1 & 0xDFu),
-                                 static_cast<char>(c2 & 0xDFu)};
-            scanner.bufferPos += 4;
-            scanner.previousWasCr = false;
-            // A character at a time: three fit the string's own room, with
-            // no call to copy them.
-            for (const char c : tag)
-                start.tag.push_back(c);
-            const std::uint32_t packed = packedTag(std::string_view(tag, sizeof tag));
-            const TagSlot& slot = tagSlots[tagSlotOf(packed)];
-            start.kind = slot.packed == packed ? slot.kind : RecordKind::Other;
-            return start;
-        }
-    }
-    // Only the tag's three characters of the first field count.
-    char tag[3] = {};
+    if (scanner.bufferEnd - scanner.bufferPos <= 3 || at[3] != ',')
+        return false;
+    const auto c0 = static_cast<unsigned char>(at[0]);
+    const auto c1 = static_cast<unsigned char>(at[1]);
+    const auto c2 = static_cast<unsigned char>(at[2]);
+    if (!(isLetter(c0) && isLetter(c1) && isLetter(c2)))
+        return false;
+    // A letter's capital is the letter without bit 0x20.
+    tag[0] = static_cast<char>(c0 & 0xDFu);
+    tag[1] = static_cast<char>(c1 & 0xDFu);
+    tag[2] = static_cast<char>(c2 & 0xDFu);
+    scanner.bufferPos += 4;
+    scanner.previousWasCr = false;
+    return true;
+}
+
+// Any other first field: only the tag's three characters of it count.
+std::size_t readTagInto(FieldScanner& scanner, char (&tag)[3])
+{
     const std::size_t size = readTextStartInto(scanner, tag, sizeof tag);
     for (std::size_t i = 0; i < size; ++i) { // as recordTagOf, in place
         if (tag[i] >= 'a' && tag[i] <= 'z')
             tag[i] = static_cast<char>(tag[i] - 'a' + 'A');
     }
-    start.tag.assign(tag, size);
+    return size;
+}
+
+} // namespace
+
+RecordStart readRecordStart(FieldScanner& scanner)
+{
+    RecordStart start;
+    char tag[3] = {};
+    if (takeLetterTag(scanner, tag)) {
+        // A character at a time: three fit the string's own room, with
+        // no call to copy them.
+        for (const char c : tag)
+            start.tag.push_back(c);
+        start.kind = kindOfThree(tag);
+        return start;
+    }
+    start.tag.assign(tag, readTagInto(scanner, tag));
     start.kind = recordKindOf(start.tag);
     return start;
+}
+
+RecordKind readRecordKind(FieldScanner& scanner)
+{
+    char tag[3] = {};
+    if (takeLetterTag(scanner, tag))
+        return kindOfThree(tag);
+    const std::size_t size = readTagInto(scanner, tag);
+    if (size == 3)
+        return kindOfThree(tag);
+    return size == 0 ? RecordKind::Empty : RecordKind::Other;
 }
 
 } // namespace talvoren

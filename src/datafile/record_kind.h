@@ -26,5 +26,8 @@ struct RecordStart {
 
 // Reads the first field of the next record.
 RecordStart readRecordStart(FieldScanner& scanner);
+// readRecordStart for a reading that needs only the kind: the same
+// characters are read, but no text of the tag is made.
+RecordKind readRecordKind(FieldScanner& scanner);
 
 } // namespace talvoren

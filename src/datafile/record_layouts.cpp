@@ -40,17 +40,17 @@ SiteItems readSiteItems(FieldScanner& scanner)
     return items;
 }
 
-SiteItems readSitePlaceItems(FieldScanner& scanner)
+SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
 {
-    SiteItems items;
+    SitePlaceItems items;
     items.siteNumber = readNumber(scanner);
     skipItemsOf<'n', 'n', 'n'>(scanner);
 
-    items.latDegreesText = readDegreesText(scanner);
+    readDegreesItem(scanner, items.latDegrees);
     items.latMinutes = readNumber(scanner);
     items.latSeconds = readNumber(scanner);
 
-    items.lonDegreesText = readDegreesText(scanner);
+    readDegreesItem(scanner, items.lonDegrees);
     items.lonMinutes = readNumber(scanner);
     items.lonSeconds = readNumber(scanner);
 
@@ -152,13 +152,74 @@ std::string readDegreesText(FieldScanner& scanner)
     return text;
 }
 
+namespace {
+
+// True for the characters that numberFromText passes over wherever they stand.
+bool ignoredInNumbers(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+float coordinateOf(double degrees, bool southOrWest, float minutes, float seconds)
+{
+    auto magnitude = static_cast<float>(std::fabs(degrees) + static_cast<double>(minutes) / 60.0 +
+                                        static_cast<double>(seconds) / 3600.0);
+    return southOrWest ? -magnitude : magnitude;
+}
+
+} // namespace
+
+void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
+{
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* text = data + scanner.bufferPos;
+    while (text < end && *text == ' ')
+        ++text;
+    const auto taken = [&](const char* comma) {
+        scanner.bufferPos = static_cast<std::size_t>(comma + 1 - data);
+        scanner.previousWasCr = false;
+    };
+    // Most such fields are a number and its comma: a reading of the number
+    // as numberFromText reads a text that begins with neither an ampersand
+    // nor a character it passes over, stopped by a comma after the first
+    // character, has found the comma that ends the text; none of the
+    // characters it passed is a line end. Nothing after the stop counts.
+    if (text < end && *text != '&' && !ignoredInNumbers(*text)) {
+        const char* stop = scanPlainNumber(text, end, item.number);
+        if (stop > text && stop < end && *stop == ',') {
+            item.negative = *text == '-';
+            item.scanned = true;
+            taken(stop);
+            return;
+        }
+    }
+    item.scanned = false;
+    // Other texts that stand in the buffer with no line end among them are
+    // taken there, as readDegreesText would take them, and kept for
+    // numberFromText; the rest are read by readDegreesText.
+    if (text < end && *text != '\r' && *text != '\n') {
+        const char* last = text + 1;
+        while (last < end && *last != ',' && *last != '\r' && *last != '\n')
+            ++last;
+        if (last < end && *last == ',') {
+            item.negative = *text == '-';
+            item.text.assign(text, static_cast<std::size_t>(last + 1 - text));
+            taken(last);
+            return;
+        }
+    }
+    item.text = readDegreesText(scanner);
+    item.negative = item.text.front() == '-';
+}
+
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds)
 {
-    double degrees = std::fabs(numberFromText(degreesText));
-    auto magnitude = static_cast<float>(degrees + static_cast<double>(minutes) / 60.0 +
-                                        static_cast<double>(seconds) / 3600.0);
     bool southOrWest = !degreesText.empty() && degreesText.front() == '-';
-    return southOrWest ? -magnitude : magnitude;
+    return coordinateOf(numberFromText(degreesText), southOrWest, minutes, seconds);
+}
+
+float siteCoordinate(const DegreesItem& degrees, float minutes, float seconds)
+{
+    const double value = degrees.scanned ? valueOfScanned(degrees.number) : numberFromText(degrees.text);
+    return coordinateOf(value, degrees.negative, minutes, seconds);
 }
 
 std::string recordTagOf(const std::string& firstField)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/number_conversion.h"
+
 namespace talvoren {
 
 struct FieldScanner;
@@ -25,6 +27,27 @@ struct SiteItems {
     std::string lonDegreesText;
     float lonMinutes = 0, lonSeconds = 0;
     float further1 = 0, further2 = 0;
+};
+
+// The degrees field of a SIT record as the first pass keeps it: the sign its
+// first character gives, and its number, scanned where it stood when that
+// reads it as numberFromText would read the field's text, otherwise the
+// text itself. Either is converted only with the coordinate, after the
+// whole record has been read, so that no stop comes before the record's own.
+struct DegreesItem {
+    bool negative = false;    // the text begins with a minus sign
+    bool scanned = false;     // number holds the text's number; otherwise text holds the text
+    ScannedNumber number{};
+    std::string text;
+};
+
+// A SIT record as the first pass keeps it.
+struct SitePlaceItems {
+    float siteNumber = 0;
+    DegreesItem latDegrees;
+    float latMinutes = 0, latSeconds = 0;
+    DegreesItem lonDegrees;
+    float lonMinutes = 0, lonSeconds = 0;
 };
 
 // The texts of block and sample records are views: of the scanner's buffer
@@ -65,8 +88,9 @@ struct SiteMeanItems {
 CollectionItems readCollectionItems(FieldScanner& scanner);
 SiteItems readSiteItems(FieldScanner& scanner);
 // readSiteItems keeping only the site number and the two positions: the
-// date and the further values are read past, with the same stops.
-SiteItems readSitePlaceItems(FieldScanner& scanner);
+// date and the further values are read past, with the same stops, and the
+// degrees are read as items, not texts.
+SitePlaceItems readSitePlaceItems(FieldScanner& scanner);
 void readBlockItems(FieldScanner& scanner, BlockItems& items);
 void readSampleItems(FieldScanner& scanner, SampleItems& items);
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
@@ -79,9 +103,14 @@ void skipSampleItems(FieldScanner& scanner);
 // A degrees text of a SIT record: blanks dropped, then characters up to and
 // including the first comma after the first one.
 std::string readDegreesText(FieldScanner& scanner);
+// readDegreesText into item, keeping only what the value of the text needs.
+void readDegreesItem(FieldScanner& scanner, DegreesItem& item);
 // Signed degrees from a degrees text and its minutes and seconds, rounded
 // once to single precision; the sign comes from the text's first character.
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds);
+// The same from a degrees item; it stops the run as numberFromText of the
+// item's text would.
+float siteCoordinate(const DegreesItem& degrees, float minutes, float seconds);
 
 // The record tag of a first field: its first three characters, a-z in capitals.
 std::string recordTagOf(const std::string& firstField);

@@ -223,11 +223,54 @@ TEST(ReadPlainItems, GivesWhatTheSingleReadsGiveAcrossBlockEnds)
     EXPECT_GT(readInPlace, 0u);
 }
 
+// Where readTextStart leaves the scanner, and what it read, or its stop.
+std::string textStartReading(const std::string& text, bool intoStorage)
+{
+    std::string result;
+    try {
+        FieldScanner scanner = scannerOverText(text);
+        if (intoStorage) {
+            char out[3] = {};
+            const std::size_t size = readTextStartInto(scanner, out, 3);
+            result = std::string(out, size);
+        } else {
+            result = readTextStart(scanner, 3);
+        }
+        result += "|" + std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+        result += atEnd(scanner) ? "" : readRestOfLine(scanner);
+    } catch (const RunStop& stop) {
+        result = "stop:" + stop.message;
+    }
+    return result;
+}
+
+// Every text of up to four characters from letters, quotes, blanks, commas,
+// line ends and NUL, alone and with more to read after it.
+TEST(ReadTextStartInto, IsReadTextStartForEveryShortText)
+{
+    const std::string alphabet{"AMb\" ,\r\n\0", 9};
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        }
+        from = to;
+    }
+    for (const std::string& text : texts) {
+        for (const std::string& whole : {text, text + "\" ,1\r\nNEXT", text + "O,1" + std::string(80, 'X')})
+            EXPECT_EQ(textStartReading(whole, true), textStartReading(whole, false)) << ::testing::PrintToString(whole);
+    }
+}
+
 TEST(ReadTextStartInto, IsReadTextStart)
 {
     const std::vector<std::string> starts = {
         "AMO,1",  "amo,1", "AMOS,1", "AM ,1",  " AMO,1", "AM\r\n1", "\"SIT\" 1", "A,1",
         ",1",     "",      "AB",     "AMO",    "AM\nO,1", "1AB,1",  "AMO\r\n",   "ÁMO,1",
+        "\"SITIO\" 1", "\"SI\",1", "\"\",1", "\"SIT\"  ,1", "\"SIT\"\r\n1", "\"SIT\"x", "\"S\nIT\" 1", "\"SIT",
+        "\"S\0IT\" 1", "\"SIT\"\r", " \"SIT\" \r\n",
     };
     for (const std::string& text : starts) {
         std::string expected, got;

@@ -1,0 +1,78 @@
+// The first pass asks only for the kind of each record: readRecordKind must
+// give the kind that readRecordStart gives, read the same characters and
+// make the same stops, for every form a first field can take.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datafile/field_scanner.h"
+#include "datafile/record_kind.h"
+#include "platform/run_stop.h"
+#include "test_support.h"
+
+namespace talvoren {
+namespace {
+
+// The kind as a number, then where the scanner stands, or the stop made.
+template <typename Read>
+std::string readingOf(const std::string& text, Read read)
+{
+    FieldScanner scanner = scannerOverText(text, "d.dat");
+    try {
+        std::string result = std::to_string(static_cast<int>(read(scanner)));
+        result += "|" + std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+        if (!atEnd(scanner))
+            result += readRestOfLine(scanner);
+        return result;
+    } catch (const RunStop& stop) {
+        return "stop:" + stop.message + "@" + std::to_string(stop.line);
+    }
+}
+
+void expectSameKind(const std::string& text)
+{
+    const std::string start = readingOf(text, [](FieldScanner& s) { return readRecordStart(s).kind; });
+    EXPECT_EQ(readingOf(text, readRecordKind), start) << ::testing::PrintToString(text);
+}
+
+TEST(RecordKind, IsTheKindOfTheRecordStart)
+{
+    const std::vector<std::string> fields = {
+        "SIT,1",        "sit,1",       "Sit,1",          "MED,1",         "COL,x",        "AMO,1",
+        "BLO,1",        "BPB,1",       "CIL,1",          "BPC,1",         "REM,1",        "SITIO,1",
+        "SI,1",         "S,1",         ",1",             "",              " SIT,1",       "SIT ,1",
+        "SIT\r\n1",     "SIT\n,1",     "S\0IT,1",        "\"SIT\" 1",     "\"SIT\",1",    "\"sit\"  ,1",
+        "\"SIT\"\r\n1", "\"SIT\"x",    "\"SITIO\" 1",    "\"\",1",        "\"S\nIT\",1",  "\"SIT",
+        "\"SI",         "\"MED\" 1 2", "MED",            "SI\x1aT,1",     "\r\nSIT,1",    "\"\"\r\n",
+        "\"SIT\"\r",    "1SI,1",       "\xc1MO,1",       "S1T,1",         "   ",          "SIT",
+    };
+    for (const std::string& field : fields) {
+        expectSameKind(field);
+        expectSameKind(field + std::string(80, 'X'));
+    }
+}
+
+// Every first field of up to four characters from letters of the known
+// tags in both cases, quotes, blanks, commas, line ends and NUL.
+TEST(RecordKind, IsTheKindOfTheRecordStartForEveryShortField)
+{
+    const std::string alphabet{"SITmed\" ,\r\n\0", 12};
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        }
+        from = to;
+    }
+    for (const std::string& text : texts) {
+        expectSameKind(text);
+        expectSameKind(text + ",1\r\nNEXT");
+    }
+}
+
+} // namespace
+} // namespace talvoren
