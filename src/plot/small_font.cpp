@@ -92,6 +92,18 @@ const std::array<std::uint64_t, 256> glyphWords = [] {
 
 std::uint64_t glyphWordOf(char character) { return glyphWords[static_cast<unsigned char>(character)]; }
 
+// The count of set bits, in a few shifts and one multiply: without the
+// processor's own instruction, which the baseline of the platform lacks,
+// std::popcount becomes a library call.
+constexpr std::uint64_t bitsSetIn(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return (word * 0x0101010101010101u) >> 56;
+}
+static_assert(bitsSetIn(0) == 0 && bitsSetIn(~std::uint64_t{0}) == 64 && bitsSetIn(0x8000000000000101u) == 3);
+
 // Bytes of one pixel row ORed into the screen from pixels on, with the
 // bookkeeping of setPixel for every pixel set: one change per pixel that was
 // 0, every set pixel in the afterglow. Eight bytes at a time where they
@@ -107,7 +119,7 @@ void orRow(std::uint8_t* pixels, std::uint8_t* glow, const std::uint8_t* bits, s
         std::memcpy(&row, bits + k, sizeof row);
         std::memcpy(&before, pixels + k, sizeof before);
         std::memcpy(&lit, glow + k, sizeof lit);
-        changes += static_cast<std::uint64_t>(std::popcount(row & ~before));
+        changes += bitsSetIn(row & ~before);
         before |= row;
         lit |= row;
         std::memcpy(pixels + k, &before, sizeof before);
