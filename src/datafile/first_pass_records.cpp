@@ -54,7 +54,7 @@ EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryT
     return enterSiteMean(std::move(items), site, table, polarity, display);
 }
 
-EntryOutcome enterSiteMean(SiteMeanItems items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
+EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
                            Display* display)
 {
     EntryPole pole = memoisedEntryPole(runPoleMemo, items.declination, items.inclination, site.siteLat, site.siteLon);
