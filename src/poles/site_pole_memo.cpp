@@ -51,24 +51,16 @@ std::size_t directionSlotOf(float argument)
 
 namespace {
 
-const DeclinationTerms& rememberedDeclination(SitePoleMemo& memo, float declination)
+// The terms of an argument from its slot of the table; worked out by terms
+// and left in the slot when the slot holds another value, or none.
+template <typename Slot, typename Terms>
+const auto& rememberedTerms(std::array<Slot, directionMemoSlots>& table, float argument, Terms terms)
 {
-    DeclinationSlot& slot = memo.declinations[directionSlotOf(declination)];
-    const std::uint64_t key = keyOf(declination);
+    Slot& slot = table[directionSlotOf(argument)];
+    const std::uint64_t key = keyOf(argument);
     if (slot.key != key) {
         slot.key = key;
-        slot.terms = declinationTerms(declination);
-    }
-    return slot.terms;
-}
-
-const InclinationTerms& rememberedInclination(SitePoleMemo& memo, float inclination)
-{
-    InclinationSlot& slot = memo.inclinations[directionSlotOf(inclination)];
-    const std::uint64_t key = keyOf(inclination);
-    if (slot.key != key) {
-        slot.key = key;
-        slot.terms = inclinationTerms(inclination);
+        slot.terms = terms(argument);
     }
     return slot.terms;
 }
@@ -90,8 +82,8 @@ const SiteRotation& rememberedSite(SitePoleMemo& memo, float siteLat, float site
 
 LatLon memoisedSitePole(SitePoleMemo& memo, float declination, float inclination, float siteLat, float siteLon)
 {
-    const DeclinationTerms& d = rememberedDeclination(memo, declination);
-    const InclinationTerms& i = rememberedInclination(memo, inclination);
+    const DeclinationTerms& d = rememberedTerms(memo.declinations, declination, declinationTerms);
+    const InclinationTerms& i = rememberedTerms(memo.inclinations, inclination, inclinationTerms);
     const SiteRotation& r = rememberedSite(memo, siteLat, siteLon);
 
     // 3. The pole in the site frame.
