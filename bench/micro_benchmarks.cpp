@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "plot/pole_plot.h"
 #include "poles/site_pole.h"
+#include "poles/site_pole_memo.h"
 #include "results/number_text.h"
 
 namespace {
@@ -154,6 +155,49 @@ void sitePoles(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(directions.size()));
 }
 BENCHMARK(sitePoles);
+
+// Site means as data files give them: declination and inclination to a tenth
+// of a degree, clustered as one collection's are, and a new site position
+// every one or two means.
+std::vector<Direction> siteMeansInTenths() {
+    Lcg rng;
+    std::vector<Direction> directions(4096);
+    float siteLat = 0, siteLon = 0;
+    for (std::size_t k = 0; k < directions.size(); ++k) {
+        if (k % 4 != 1) {
+            // Whole seconds of arc over three degrees, as site records give them.
+            siteLat = -23.0f + static_cast<float>(static_cast<int>(between(rng, 0, 10800))) / 3600.0f;
+            siteLon = -47.0f + static_cast<float>(static_cast<int>(between(rng, 0, 10800))) / 3600.0f;
+        }
+        Direction& d = directions[k];
+        d.declination = static_cast<float>(static_cast<int>(between(rng, 3400, 3800)) % 3600) / 10.0f;
+        d.inclination = static_cast<float>(static_cast<int>(between(rng, -600, -200))) / 10.0f;
+        d.siteLat = siteLat;
+        d.siteLon = siteLon;
+    }
+    return directions;
+}
+
+void entryPolesOfTenths(benchmark::State& state) {
+    const std::vector<Direction> directions = siteMeansInTenths();
+    for (auto _ : state) {
+        for (const Direction& d : directions)
+            benchmark::DoNotOptimize(entryPole(d.declination, d.inclination, d.siteLat, d.siteLon));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(directions.size()));
+}
+BENCHMARK(entryPolesOfTenths);
+
+void memoisedEntryPolesOfTenths(benchmark::State& state) {
+    const std::vector<Direction> directions = siteMeansInTenths();
+    static SitePoleMemo memo;
+    for (auto _ : state) {
+        for (const Direction& d : directions)
+            benchmark::DoNotOptimize(memoisedEntryPole(memo, d.declination, d.inclination, d.siteLat, d.siteLon));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(directions.size()));
+}
+BENCHMARK(memoisedEntryPolesOfTenths);
 
 // One entry drawn as the first pass draws it: pole symbol, joining line to
 // the previous pole of the same site, and its label in the list. The table

@@ -4,9 +4,21 @@
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
 #include "plot/pole_plot.h"
+#include "poles/site_pole_memo.h"
 #include "results/number_text.h"
 
 namespace talvoren {
+
+namespace {
+
+// The trigonometric terms of the site means read so far, kept for the whole
+// run. The memo gives back exactly what the calls would, so every first
+// pass, restart and export may share it without a change in any pole; held
+// here, it spares each record handler and its callers an argument that
+// changes nothing they do. The program runs on one thread.
+SitePoleMemo runPoleMemo;
+
+} // namespace
 
 void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
 {
@@ -45,10 +57,10 @@ EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryT
     return enterSiteMean(std::move(items), site, table, polarity, display);
 }
 
-EntryOutcome enterSiteMean(SiteMeanItems items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
+EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
                            Display* display)
 {
-    EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon);
+    EntryPole pole = memoisedEntryPole(runPoleMemo, items.declination, items.inclination, site.siteLat, site.siteLon);
     if (!filterKeeps(polarity, pole.poleLat)) {
         // The slot is reused by the next record; the previous entry becomes
         // the last kept one (or the empty entry 0).

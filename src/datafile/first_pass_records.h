@@ -32,7 +32,7 @@ enum class EntryOutcome {
 EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
                                 PolarityFilter polarity, Display* display);
 // The same for items already read: the pole, the filter, the entry and its drawing.
-EntryOutcome enterSiteMean(SiteMeanItems items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
+EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
                            Display* display);
 
 } // namespace talvoren

@@ -1,0 +1,87 @@
+#pragma once
+// The rounded pole of a site mean, as entryPole gives it, with its sines,
+// cosines and tangents remembered. Declinations and inclinations are
+// recorded to a tenth of a degree, so the same few thousand values come back
+// again and again, and every site mean of one site shares its rotation. The
+// remembered results are those of the very calls entryPole makes, on the same
+// arguments, so every result is the same to the last bit; only the calls
+// that would repeat are spared.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "poles/site_pole.h"
+
+namespace talvoren {
+
+// What the declination alone decides: the cosine and sine of the frame
+// longitude phi of step 1.
+struct DeclinationTerms {
+    double cosPhi = 0;
+    double sinPhi = 0;
+};
+
+// What the inclination alone decides: the cosine of the palaeolatitude
+// lambda of step 2 and the stored uz of step 3.
+struct InclinationTerms {
+    double cosLambda = 0;
+    float uz = 0;
+};
+
+// What the site position alone decides: the cosines and sines of the
+// rotation angles alpha and beta of step 4.
+struct SiteRotation {
+    double cosAlpha = 0;
+    double sinAlpha = 0;
+    double cosBeta = 0;
+    double sinBeta = 0;
+};
+
+DeclinationTerms declinationTerms(float declination);
+InclinationTerms inclinationTerms(float inclination);
+SiteRotation siteRotation(float siteLat, float siteLon);
+
+// A slot remembers the terms of one argument, named by its exact bits with a
+// presence bit above them: a zero key is an empty slot, which no argument
+// matches, so a table of zeros is an empty table.
+struct DeclinationSlot {
+    std::uint64_t key = 0;
+    DeclinationTerms terms{};
+};
+
+struct InclinationSlot {
+    std::uint64_t key = 0;
+    InclinationTerms terms{};
+};
+
+// Twice the 1801 tenths of a degree an inclination can take: the values of
+// one collection seldom meet in a slot. A value that meets another in its
+// slot takes the slot over.
+inline constexpr std::size_t directionMemoSlots = 4096;
+
+// The slot of an argument in a table of directionMemoSlots.
+std::size_t directionSlotOf(float argument);
+
+// The memo of one run. Its contents are values of pure functions of their
+// keys, so a memo can be shared by any number of computations, kept for the
+// whole run, or started afresh, without a change in any result.
+struct SitePoleMemo {
+    std::array<DeclinationSlot, directionMemoSlots> declinations{};
+    std::array<InclinationSlot, directionMemoSlots> inclinations{};
+    // The rotation of the last site position asked for: every site mean of
+    // one site asks for the same one.
+    bool siteKnown = false;
+    std::uint32_t siteLatBits = 0;
+    std::uint32_t siteLonBits = 0;
+    SiteRotation site{};
+};
+
+// sitePole(declination, inclination, siteLat, siteLon), taking the terms it
+// has seen before from the memo and leaving the new ones there.
+LatLon memoisedSitePole(SitePoleMemo& memo, float declination, float inclination, float siteLat, float siteLon);
+// entryPole the same way: memoisedSitePole rounded to tenths of a degree.
+EntryPole memoisedEntryPole(SitePoleMemo& memo, float declination, float inclination, float siteLat,
+                            float siteLon);
+
+} // namespace talvoren
