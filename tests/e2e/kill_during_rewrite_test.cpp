@@ -76,7 +76,9 @@ TEST(KillDuringRewrite, TheDataFileIsWhollyOldOrWhollyNewAndNoResultIsLost)
         TempDir dir;
         prepare(dir, old);
         pid_t child = startFinish(dir.path);
-        std::this_thread::sleep_for(fullRun * k / (attempts - 2));
+        // The last moment comes well after a whole run, even on a machine
+        // that has become busier since the run was timed.
+        std::this_thread::sleep_for(k == attempts - 1 ? fullRun * 4 : fullRun * k / (attempts - 2));
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
 
