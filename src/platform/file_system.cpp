@@ -364,7 +364,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       permissions(other.permissions),
       written(other.written),
       handedToDisk(other.handedToDisk),
-      alias(std::move(other.alias))
+      alias(std::move(other.alias)),
+      earlyFlush(std::move(other.earlyFlush))
 {
 }
 
@@ -422,6 +423,7 @@ void writeReplacement(FileReplacement& replacement, std::string_view bytes)
                           static_cast<off_t>(replacement.written - replacement.handedToDisk),
                           SYNC_FILE_RANGE_WRITE);
         replacement.handedToDisk = replacement.written;
+        startEarlyFlush(replacement.earlyFlush, replacement.fd);
     }
 }
 
@@ -443,7 +445,11 @@ bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias)
 void commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
-    int error = ::fsync(replacement.fd) == 0 ? 0 : errno;
+    // A failure an early flush met is this flush's failure too: the file
+    // system reports it to one flush only.
+    int error = finishEarlyFlushes(replacement.earlyFlush);
+    if (error == 0 && ::fsync(replacement.fd) != 0)
+        error = errno;
     if (error == 0 && replacement.unnamed)
         error = nameUnnamedBeside(replacement.fd, replacement.file, replacement.tempName);
     const bool named = !replacement.unnamed || error == 0;

@@ -1,0 +1,50 @@
+#include "platform/early_flush.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace talvoren {
+namespace {
+
+using testing::TempDir;
+
+TEST(EarlyFlush, FlushesAFileWhileItIsWrittenAndFinishesCleanly)
+{
+    TempDir dir;
+    const std::string file = (dir / "new.dat").string();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EarlyFlush flush;
+    const std::string block(1 << 20, 'x');
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+        startEarlyFlush(flush, fd); // skipped while the one before still runs
+    }
+    EXPECT_EQ(finishEarlyFlushes(flush), 0);
+    EXPECT_EQ(finishEarlyFlushes(flush), 0); // nothing left to wait for
+    if (flush.unavailable)
+        GTEST_SKIP() << "this kernel or file system runs no flush asynchronously";
+    ASSERT_TRUE(flush.state != nullptr); // a flush was started
+    EXPECT_EQ(::close(fd), 0);
+    EXPECT_EQ(testing::readFileBytes(file).size(), 8u * block.size());
+}
+
+// A flush that cannot be started leaves its work to the caller's own last
+// flush and reports nothing of its own.
+TEST(EarlyFlush, AFlushThatCannotStartChangesNothing)
+{
+    EarlyFlush flush;
+    startEarlyFlush(flush, -1);
+    EXPECT_TRUE(flush.unavailable);
+    EXPECT_EQ(finishEarlyFlushes(flush), 0);
+    startEarlyFlush(flush, -1); // not tried again
+    EXPECT_EQ(finishEarlyFlushes(flush), 0);
+}
+
+} // namespace
+} // namespace talvoren
