@@ -1,10 +1,12 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/presenter.h"
@@ -88,6 +90,36 @@ struct AxisWalk {
     }
 };
 
+// writePixel for a pixel known to lie on the screen.
+inline void writePixelOnScreen(Display& display, int x, int y, int colour, std::uint64_t& changes)
+{
+    const std::size_t index = byteIndex(x, y);
+    const std::uint8_t bit = bitOf(x);
+    const std::uint8_t before = display.pixels[index];
+    const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | bit)
+                                           : static_cast<std::uint8_t>(before & ~bit);
+    display.pixels[index] = after;
+    changes += after != before ? 1u : 0u;
+    if (colour != 0)
+        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bit);
+}
+
+// The steps of a line from (x1, y1), x1 the smaller x, with one pixel per
+// step; write is given each pixel whose style bit is 1.
+template <typename Write>
+void walkSegment(int x1, int y1, int dx, int dy, int steps, std::uint16_t style, Write write)
+{
+    AxisWalk across(dx, steps);
+    AxisWalk down(dy, steps);
+    for (int i = 0; i <= steps; ++i) {
+        const int bit = 15 - i % 16;
+        if ((style >> bit & 1u) != 0)
+            write(x1 + across.offset(), y1 + down.offset());
+        across.step();
+        down.step();
+    }
+}
+
 // The line rule on rounded ends: one pixel per step along the longer axis,
 // both ends included, walked from the end with the smaller x (from the first
 // end when both x are equal). The pixel at step i lies at i/steps of the way,
@@ -109,14 +141,13 @@ void drawSegment(Display& display, int x1, int y1, int x2, int y2, int colour, s
         display.changeCount += changes;
         return;
     }
-    AxisWalk across(dx, steps);
-    AxisWalk down(dy, steps);
-    for (int i = 0; i <= steps; ++i) {
-        const int bit = 15 - i % 16;
-        if ((style >> bit & 1u) != 0)
-            writePixel(display, x1 + across.offset(), y1 + down.offset(), colour, changes);
-        across.step();
-        down.step();
+    // Every pixel of the line lies in the rectangle of its ends: with both
+    // ends on the screen, none needs the test of each pixel.
+    if (onScreen(x1, y1) && onScreen(x2, y2)) {
+        walkSegment(x1, y1, dx, dy, steps, style,
+                    [&](int x, int y) { writePixelOnScreen(display, x, y, colour, changes); });
+    } else {
+        walkSegment(x1, y1, dx, dy, steps, style, [&](int x, int y) { writePixel(display, x, y, colour, changes); });
     }
     display.changeCount += changes;
 }
@@ -142,6 +173,89 @@ void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colou
     writePixel(display, cx - y, cy - sx, colour, changes);
 }
 
+
+// The glyph of each code as one word, row r in byte r: in memory the glyph's
+// own eight bytes, in the order they lie on a little-endian machine.
+const std::array<std::uint64_t, 256> glyphWords = [] {
+    std::array<std::uint64_t, 256> words{};
+    for (std::size_t code = 0; code < words.size(); ++code) {
+        const TextGlyph& glyph = textGlyph(static_cast<unsigned char>(code));
+        for (std::size_t r = 0; r < glyph.size(); ++r)
+            words[code] |= std::uint64_t{glyph[r]} << (8 * r);
+    }
+    return words;
+}();
+
+// Eight words as an 8 by 8 matrix of bytes, word j its row j and byte r
+// (bits 8r and up) its column r, turned about its diagonal: byte r of word j
+// goes to byte j of word r. Blocks of four, two and one byte swap in turn.
+void transposeBytes(std::array<std::uint64_t, 8>& words)
+{
+    constexpr std::uint64_t halves = 0x00000000FFFFFFFFu;
+    constexpr std::uint64_t quarters = 0x0000FFFF0000FFFFu;
+    constexpr std::uint64_t eighths = 0x00FF00FF00FF00FFu;
+    for (std::size_t j = 0; j < 4; ++j) {
+        const std::uint64_t t = ((words[j] >> 32) ^ words[j + 4]) & halves;
+        words[j] ^= t << 32;
+        words[j + 4] ^= t;
+    }
+    for (const std::size_t j : {0u, 1u, 4u, 5u}) {
+        const std::uint64_t t = ((words[j] >> 16) ^ words[j + 2]) & quarters;
+        words[j] ^= t << 16;
+        words[j + 2] ^= t;
+    }
+    for (const std::size_t j : {0u, 2u, 4u, 6u}) {
+        const std::uint64_t t = ((words[j] >> 8) ^ words[j + 1]) & eighths;
+        words[j] ^= t << 8;
+        words[j + 1] ^= t;
+    }
+}
+
+// The number of bytes of word that are not 0.
+std::uint64_t nonZeroBytesIn(std::uint64_t word)
+{
+    word |= word >> 4;
+    word |= word >> 2;
+    word |= word >> 1;
+    word &= 0x0101010101010101u;
+    return (word * 0x0101010101010101u) >> 56;
+}
+
+// drawCharacterRun for the first characters of run, eight at a time: the
+// glyphs of eight cells side by side, turned so that each word holds one
+// pixel row of them, are written as one word per row. Returns how many
+// characters were drawn; the rest (fewer than eight) are left.
+std::size_t drawCharacterEights(Display& display, int row, int column, std::string_view run)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        return 0;
+    } else {
+        const std::size_t eights = run.size() / 8;
+        const std::size_t first = byteIndex((column - 1) * textCellPx, (row - 1) * textCellPx);
+        std::uint64_t changes = 0;
+        for (std::size_t g = 0; g < eights; ++g) {
+            std::array<std::uint64_t, 8> rows{};
+            for (std::size_t j = 0; j < rows.size(); ++j)
+                rows[j] = glyphWords[static_cast<unsigned char>(run[8 * g + j])];
+            transposeBytes(rows);
+            std::size_t index = first + 8 * g;
+            for (const std::uint64_t bits : rows) {
+                std::uint64_t before = 0;
+                std::uint64_t lit = 0;
+                std::memcpy(&before, display.pixels.data() + index, sizeof before);
+                std::memcpy(&lit, display.afterglow.data() + index, sizeof lit);
+                changes += nonZeroBytesIn(before ^ bits);
+                lit |= bits;
+                std::memcpy(display.pixels.data() + index, &bits, sizeof bits);
+                std::memcpy(display.afterglow.data() + index, &lit, sizeof lit);
+                index += screenRowBytes;
+            }
+        }
+        display.changeCount += changes;
+        return 8 * eights;
+    }
+}
+
 // Characters in cells side by side of one text row, each glyph in colour 1
 // and the rest of its cell in 0. Text cells are byte-aligned, so each pixel
 // row of the run is one stretch of whole bytes; the bookkeeping is that of
@@ -149,6 +263,9 @@ void plotCircleOctants(Display& display, int cx, int cy, int x, int y, int colou
 // the afterglow.
 void drawCharacterRun(Display& display, int row, int column, std::string_view run)
 {
+    const std::size_t eights = drawCharacterEights(display, row, column, run);
+    column += static_cast<int>(eights);
+    run.remove_prefix(eights);
     // The glyph rows of the run, a pixel row at a time, so that each screen
     // row is written in one pass over plain bytes.
     // Left unset beyond the run, which is all that is read: clearing the
@@ -275,40 +392,50 @@ void printText(Display& display, std::string_view text, LineEnd end)
 
 namespace {
 
-// The pixels of a block whose bits in pattern are 1 (the layout of
-// setPixelBlock) written in colour, each once: on the screen a row at a time,
-// a change counted for each pixel whose value the write changes.
-void writePixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height, int colour)
+// The pixels of a block whose bits in setPattern are 1 set, then those whose
+// bits in clearPattern are 1 cleared (the layout of setPixelBlock): on the
+// screen a row at a time, a change counted for each write that changes a
+// pixel, so a pixel that is set and then cleared may count twice.
+void writePixelBlock(Display& display, int x, int y, std::uint32_t setPattern, std::uint32_t clearPattern, int width,
+                     int height)
 {
-    const std::uint32_t rowMask = (std::uint32_t{1} << width) - 1;
+    const std::uint32_t rowMask = width >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << width) - 1;
+    const auto rowOf = [&](std::uint32_t pattern, int i) {
+        return (pattern >> ((height - 1 - i) * width)) & rowMask;
+    };
     if (x < 0 || x + width > screenWidthPx || y < 0 || y + height > screenHeightPx) {
-        for (int i = 0; i < height; ++i) {
-            const std::uint32_t row = (pattern >> ((height - 1 - i) * width)) & rowMask;
-            for (int j = 0; j < width; ++j) {
-                if ((row >> (width - 1 - j)) & 1u)
-                    setPixel(display, x + j, y + i, colour);
+        for (const auto& [pattern, colour] : {std::pair{setPattern, 1}, std::pair{clearPattern, 0}}) {
+            for (int i = 0; i < height; ++i) {
+                const std::uint32_t row = rowOf(pattern, i);
+                for (int j = 0; j < width; ++j) {
+                    if ((row >> (width - 1 - j)) & 1u)
+                        setPixel(display, x + j, y + i, colour);
+                }
             }
         }
         return;
     }
-    // Each row lies in one byte or spans two: as a 16-bit mask over the byte
-    // of x and the next, the pixel of x at bit 15 - x % 8.
-    const int shift = 16 - width - x % 8;
+    // Each row spans up to five bytes from the byte of x: as a 40-bit mask
+    // over them, the pixel of x at bit 39 - x % 8. Only bytes with a pixel
+    // of the block are touched, and those lie on the screen.
+    const int shift = 40 - width - x % 8;
+    const auto spanBytes = static_cast<std::size_t>((x % 8 + width + 7) / 8);
     std::size_t index = byteIndex(x, y);
     std::uint64_t changes = 0;
     for (int i = 0; i < height; ++i, index += screenRowBytes) {
-        const std::uint32_t mask = ((pattern >> ((height - 1 - i) * width)) & rowMask) << shift;
-        const std::uint8_t parts[2] = {static_cast<std::uint8_t>(mask >> 8), static_cast<std::uint8_t>(mask & 0xFFu)};
-        for (std::size_t k = 0; k < 2; ++k) {
-            if (parts[k] == 0)
+        const std::uint64_t setMask = std::uint64_t{rowOf(setPattern, i)} << shift;
+        const std::uint64_t clearMask = std::uint64_t{rowOf(clearPattern, i)} << shift;
+        for (std::size_t k = 0; k < spanBytes; ++k) {
+            const auto setPart = static_cast<std::uint8_t>(setMask >> (32 - 8 * k));
+            const auto clearPart = static_cast<std::uint8_t>(clearMask >> (32 - 8 * k));
+            if ((setPart | clearPart) == 0)
                 continue;
             const std::uint8_t before = display.pixels[index + k];
-            const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | parts[k])
-                                                   : static_cast<std::uint8_t>(before & ~parts[k]);
+            const auto lit = static_cast<std::uint8_t>(before | setPart);
+            const auto after = static_cast<std::uint8_t>(lit & ~clearPart);
             display.pixels[index + k] = after;
-            changes += bitCounts[after ^ before];
-            if (colour != 0)
-                display.afterglow[index + k] = static_cast<std::uint8_t>(display.afterglow[index + k] | parts[k]);
+            changes += bitCounts[lit ^ before] + bitCounts[after ^ lit];
+            display.afterglow[index + k] = static_cast<std::uint8_t>(display.afterglow[index + k] | setPart);
         }
     }
     display.changeCount += changes;
@@ -318,12 +445,18 @@ void writePixelBlock(Display& display, int x, int y, std::uint32_t pattern, int 
 
 void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
 {
-    writePixelBlock(display, x, y, pattern, width, height, 1);
+    writePixelBlock(display, x, y, pattern, 0, width, height);
 }
 
 void clearPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
 {
-    writePixelBlock(display, x, y, pattern, width, height, 0);
+    writePixelBlock(display, x, y, 0, pattern, width, height);
+}
+
+void setThenClearPixelBlock(Display& display, int x, int y, std::uint32_t setPattern, std::uint32_t clearPattern,
+                            int width, int height)
+{
+    writePixelBlock(display, x, y, setPattern, clearPattern, width, height);
 }
 
 bool pixelAt(const Display& display, int x, int y)

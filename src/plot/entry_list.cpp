@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "datafile/records.h"
 #include "platform/display.h"
@@ -72,9 +74,37 @@ ListPlace listPlaceOf(int entryIndex)
     return {entryIndex - 55, thirdListColumn};
 }
 
+namespace {
+
+// The number of commas among eight bytes: a byte of the word XORed with the
+// comma is 0 exactly where a comma stood, and adding 0x7F to its low seven
+// bits carries into its high bit for every other byte.
+std::size_t commasInWord(std::uint64_t word)
+{
+    constexpr std::uint64_t commas = 0x2C2C2C2C2C2C2C2Cu;
+    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = word ^ commas;
+    const std::uint64_t nonZero = ((x & lowBits) + lowBits) | x;
+    // One high bit for each byte that was 0, gathered and counted.
+    const std::uint64_t zeroFlags = (~nonZero & ~lowBits) >> 7;
+    return static_cast<std::size_t>((zeroFlags * 0x0101010101010101u) >> 56);
+}
+
+} // namespace
+
 int sampleCountOf(const std::string& sampleList)
 {
-    return 1 + static_cast<int>(std::count(sampleList.begin(), sampleList.end(), ','));
+    // Eight bytes at a time where they reach: a label is drawn for every
+    // entry, and its sample list is read whole for the count.
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= sampleList.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, sampleList.data() + i, sizeof word);
+        count += commasInWord(word);
+    }
+    count += static_cast<std::size_t>(std::count(sampleList.begin() + static_cast<std::ptrdiff_t>(i), sampleList.end(), ','));
+    return 1 + static_cast<int>(count);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "plot/pole_plot.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -93,8 +94,13 @@ void printPromptLines(Display& display)
 {
     // 160 blanks clear text rows 23 and 24 whole; the cursor then waits
     // after column 80 of row 24 and nothing scrolls.
+    static constexpr std::array<char, 2 * textColumns> blanks = [] {
+        std::array<char, 2 * textColumns> row{};
+        row.fill(' ');
+        return row;
+    }();
     moveTextCursor(display, 23, 1);
-    printText(display, std::string(2 * textColumns, ' '), LineEnd::Stay);
+    printText(display, std::string_view(blanks.data(), blanks.size()), LineEnd::Stay);
     moveTextCursor(display, 23, 1);
     printText(display, markPrompt, LineEnd::NewLine);
     moveTextCursor(display, 24, 1);
@@ -150,13 +156,34 @@ void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
         drawLine(display, barStart, barEnd, barColour);
         return;
     }
-    setPixelBlock(display, centreX - symbolRadiusPx, centreY - 1, symbolRingPattern, symbolRingWidthPx,
-                  symbolRingHeightPx);
-    const std::uint32_t barPattern = (std::uint32_t{1} << barWidth) - 1;
+    // Ring and bar as one block of three rows from the leftmost pixel of
+    // either: the ring set, then the bar set or cleared, a row at a time.
+    const int ringFirstX = centreX - symbolRadiusPx;
+    const int firstX = std::min(ringFirstX, barFirstX);
+    const int width = std::max(ringFirstX + symbolRingWidthPx, barFirstX + barWidth) - firstX;
+    if (width * symbolRingHeightPx > 32) {
+        setPixelBlock(display, ringFirstX, centreY - 1, symbolRingPattern, symbolRingWidthPx, symbolRingHeightPx);
+        const std::uint32_t barPattern = (std::uint32_t{1} << barWidth) - 1;
+        if (barColour != 0)
+            setPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
+        else
+            clearPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
+        return;
+    }
+    // Each part's rows moved to the block's columns, the leftmost pixel in
+    // the highest bit of a row of width bits.
+    std::uint32_t ring = 0;
+    for (int row = 0; row < symbolRingHeightPx; ++row) {
+        const std::uint32_t ringRow = (symbolRingPattern >> ((symbolRingHeightPx - 1 - row) * symbolRingWidthPx)) &
+                                      ((std::uint32_t{1} << symbolRingWidthPx) - 1);
+        ring = (ring << width) | (ringRow << (firstX + width - ringFirstX - symbolRingWidthPx));
+    }
+    const std::uint32_t barRow = ((std::uint32_t{1} << barWidth) - 1) << (firstX + width - barFirstX - barWidth);
+    const std::uint32_t bar = barRow << width; // the middle row
     if (barColour != 0)
-        setPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
+        setPixelBlock(display, firstX, centreY - 1, ring | bar, width, symbolRingHeightPx);
     else
-        clearPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
+        setThenClearPixelBlock(display, firstX, centreY - 1, ring, bar, width, symbolRingHeightPx);
 }
 
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)

@@ -1,9 +1,11 @@
 #include "plot/entry_list.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "datafile/records.h"
 #include "platform/display.h"
@@ -98,6 +100,34 @@ TEST(SampleCount, IsOneMoreThanTheCommas)
     const Case cases[] = {{"a,b,", 3}, {"", 1}, {"A1", 1}, {"A1,A2,A3", 3}, {",,,", 4}, {"A 1 B 2", 1}};
     for (const Case& c : cases)
         EXPECT_EQ(sampleCountOf(c.list), c.count) << '"' << c.list << '"';
+}
+
+// Counted eight bytes at a time: every length up to 40 and every place of a
+// comma in a word, among bytes that differ from a comma in one bit (the high
+// bit among them), NULs and bytes with the high bit set.
+TEST(SampleCount, CountsEveryCommaOfEveryLengthAndPlace)
+{
+    const char fillers[] = {'A', '\0', static_cast<char>(0xAC), static_cast<char>(0xFF), '-', '+', '.', ' ', 'l'};
+    std::uint32_t seed = 7;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (int round = 0; round < 200; ++round) {
+            std::string list(length, 'A');
+            for (char& c : list) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::uint32_t pick = (seed >> 16) % 12;
+                c = pick < 3 ? ',' : fillers[pick - 3];
+            }
+            const int commas = static_cast<int>(std::count(list.begin(), list.end(), ','));
+            ASSERT_EQ(sampleCountOf(list), 1 + commas) << "length " << length << " round " << round;
+        }
+        // All commas, and one comma at each place among other bytes.
+        ASSERT_EQ(sampleCountOf(std::string(length, ',')), 1 + static_cast<int>(length));
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string list(length, static_cast<char>(0xAC));
+            list[at] = ',';
+            ASSERT_EQ(sampleCountOf(list), 2) << "length " << length << " at " << at;
+        }
+    }
 }
 
 TEST(EntryLabel, PadsNameToSixAndAlphaToEight)
