@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/presenter.h"
@@ -392,50 +391,40 @@ void printText(Display& display, std::string_view text, LineEnd end)
 
 namespace {
 
-// The pixels of a block whose bits in setPattern are 1 set, then those whose
-// bits in clearPattern are 1 cleared (the layout of setPixelBlock): on the
-// screen a row at a time, a change counted for each write that changes a
-// pixel, so a pixel that is set and then cleared may count twice.
-void writePixelBlock(Display& display, int x, int y, std::uint32_t setPattern, std::uint32_t clearPattern, int width,
-                     int height)
+// The pixels of a block whose bits in pattern are 1 (the layout of
+// setPixelBlock) written in colour, each once: on the screen a row at a time,
+// a change counted for each pixel whose value the write changes.
+void writePixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height, int colour)
 {
-    const std::uint32_t rowMask = width >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << width) - 1;
-    const auto rowOf = [&](std::uint32_t pattern, int i) {
-        return (pattern >> ((height - 1 - i) * width)) & rowMask;
-    };
+    const std::uint32_t rowMask = (std::uint32_t{1} << width) - 1;
     if (x < 0 || x + width > screenWidthPx || y < 0 || y + height > screenHeightPx) {
-        for (const auto& [pattern, colour] : {std::pair{setPattern, 1}, std::pair{clearPattern, 0}}) {
-            for (int i = 0; i < height; ++i) {
-                const std::uint32_t row = rowOf(pattern, i);
-                for (int j = 0; j < width; ++j) {
-                    if ((row >> (width - 1 - j)) & 1u)
-                        setPixel(display, x + j, y + i, colour);
-                }
+        for (int i = 0; i < height; ++i) {
+            const std::uint32_t row = (pattern >> ((height - 1 - i) * width)) & rowMask;
+            for (int j = 0; j < width; ++j) {
+                if ((row >> (width - 1 - j)) & 1u)
+                    setPixel(display, x + j, y + i, colour);
             }
         }
         return;
     }
-    // Each row spans up to five bytes from the byte of x: as a 40-bit mask
-    // over them, the pixel of x at bit 39 - x % 8. Only bytes with a pixel
-    // of the block are touched, and those lie on the screen.
-    const int shift = 40 - width - x % 8;
-    const auto spanBytes = static_cast<std::size_t>((x % 8 + width + 7) / 8);
+    // Each row lies in one byte or spans two: as a 16-bit mask over the byte
+    // of x and the next, the pixel of x at bit 15 - x % 8.
+    const int shift = 16 - width - x % 8;
     std::size_t index = byteIndex(x, y);
     std::uint64_t changes = 0;
     for (int i = 0; i < height; ++i, index += screenRowBytes) {
-        const std::uint64_t setMask = std::uint64_t{rowOf(setPattern, i)} << shift;
-        const std::uint64_t clearMask = std::uint64_t{rowOf(clearPattern, i)} << shift;
-        for (std::size_t k = 0; k < spanBytes; ++k) {
-            const auto setPart = static_cast<std::uint8_t>(setMask >> (32 - 8 * k));
-            const auto clearPart = static_cast<std::uint8_t>(clearMask >> (32 - 8 * k));
-            if ((setPart | clearPart) == 0)
+        const std::uint32_t mask = ((pattern >> ((height - 1 - i) * width)) & rowMask) << shift;
+        const std::uint8_t parts[2] = {static_cast<std::uint8_t>(mask >> 8), static_cast<std::uint8_t>(mask & 0xFFu)};
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (parts[k] == 0)
                 continue;
             const std::uint8_t before = display.pixels[index + k];
-            const auto lit = static_cast<std::uint8_t>(before | setPart);
-            const auto after = static_cast<std::uint8_t>(lit & ~clearPart);
+            const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | parts[k])
+                                                   : static_cast<std::uint8_t>(before & ~parts[k]);
             display.pixels[index + k] = after;
-            changes += bitCounts[lit ^ before] + bitCounts[after ^ lit];
-            display.afterglow[index + k] = static_cast<std::uint8_t>(display.afterglow[index + k] | setPart);
+            changes += bitCounts[after ^ before];
+            if (colour != 0)
+                display.afterglow[index + k] = static_cast<std::uint8_t>(display.afterglow[index + k] | parts[k]);
         }
     }
     display.changeCount += changes;
@@ -445,18 +434,12 @@ void writePixelBlock(Display& display, int x, int y, std::uint32_t setPattern, s
 
 void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
 {
-    writePixelBlock(display, x, y, pattern, 0, width, height);
+    writePixelBlock(display, x, y, pattern, width, height, 1);
 }
 
 void clearPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height)
 {
-    writePixelBlock(display, x, y, 0, pattern, width, height);
-}
-
-void setThenClearPixelBlock(Display& display, int x, int y, std::uint32_t setPattern, std::uint32_t clearPattern,
-                            int width, int height)
-{
-    writePixelBlock(display, x, y, setPattern, clearPattern, width, height);
+    writePixelBlock(display, x, y, pattern, width, height, 0);
 }
 
 bool pixelAt(const Display& display, int x, int y)

@@ -122,11 +122,6 @@ inline void setPixel(Display& display, int x, int y, int colour)
 void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
 // The same block cleared: setPixel(x + j, y + i, 0) for each 1 bit of pattern.
 void clearPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
-// setPixelBlock of setPattern, then clearPixelBlock of clearPattern on the
-// same block, in one pass: a pixel in both ends cleared, and counted as a
-// change for each of the two writes that changes it.
-void setThenClearPixelBlock(Display& display, int x, int y, std::uint32_t setPattern, std::uint32_t clearPattern,
-                            int width, int height);
 bool pixelAt(const Display& display, int x, int y);
 
 // Both ends are rounded; the line has one pixel per step along its longer

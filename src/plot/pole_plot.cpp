@@ -1,6 +1,5 @@
 #include "plot/pole_plot.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -156,34 +155,13 @@ void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
         drawLine(display, barStart, barEnd, barColour);
         return;
     }
-    // Ring and bar as one block of three rows from the leftmost pixel of
-    // either: the ring set, then the bar set or cleared, a row at a time.
-    const int ringFirstX = centreX - symbolRadiusPx;
-    const int firstX = std::min(ringFirstX, barFirstX);
-    const int width = std::max(ringFirstX + symbolRingWidthPx, barFirstX + barWidth) - firstX;
-    if (width * symbolRingHeightPx > 32) {
-        setPixelBlock(display, ringFirstX, centreY - 1, symbolRingPattern, symbolRingWidthPx, symbolRingHeightPx);
-        const std::uint32_t barPattern = (std::uint32_t{1} << barWidth) - 1;
-        if (barColour != 0)
-            setPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
-        else
-            clearPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
-        return;
-    }
-    // Each part's rows moved to the block's columns, the leftmost pixel in
-    // the highest bit of a row of width bits.
-    std::uint32_t ring = 0;
-    for (int row = 0; row < symbolRingHeightPx; ++row) {
-        const std::uint32_t ringRow = (symbolRingPattern >> ((symbolRingHeightPx - 1 - row) * symbolRingWidthPx)) &
-                                      ((std::uint32_t{1} << symbolRingWidthPx) - 1);
-        ring = (ring << width) | (ringRow << (firstX + width - ringFirstX - symbolRingWidthPx));
-    }
-    const std::uint32_t barRow = ((std::uint32_t{1} << barWidth) - 1) << (firstX + width - barFirstX - barWidth);
-    const std::uint32_t bar = barRow << width; // the middle row
+    setPixelBlock(display, centreX - symbolRadiusPx, centreY - 1, symbolRingPattern, symbolRingWidthPx,
+                  symbolRingHeightPx);
+    const std::uint32_t barPattern = (std::uint32_t{1} << barWidth) - 1;
     if (barColour != 0)
-        setPixelBlock(display, firstX, centreY - 1, ring | bar, width, symbolRingHeightPx);
+        setPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
     else
-        setThenClearPixelBlock(display, firstX, centreY - 1, ring, bar, width, symbolRingHeightPx);
+        clearPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
 }
 
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)

@@ -133,58 +133,6 @@ void orRow(std::uint8_t* pixels, std::uint8_t* glow, const std::uint8_t* bits, s
     }
 }
 
-// The bytes a short text's row may span, as two words: a label of the entry
-// list takes nine or ten.
-constexpr std::size_t shortRowBytes = 2 * sizeof(std::uint64_t);
-
-// ORs word into the eight screen bytes from pixels on, with the bookkeeping
-// of orRow. Bytes of word that are 0 leave their screen bytes as they were.
-void orWord(std::uint8_t* pixels, std::uint8_t* glow, std::uint64_t word, std::uint64_t& changes)
-{
-    std::uint64_t before = 0;
-    std::uint64_t lit = 0;
-    std::memcpy(&before, pixels, sizeof before);
-    std::memcpy(&lit, glow, sizeof lit);
-    changes += bitsSetIn(word & ~before);
-    before |= word;
-    lit |= word;
-    std::memcpy(pixels, &before, sizeof before);
-    std::memcpy(glow, &lit, sizeof lit);
-}
-
-// drawTextInRow for a text whose rows span at most shortRowBytes bytes and
-// whose last row leaves that many bytes before the end of the screen: each
-// pixel row is gathered in two words, held in registers, and ORed in whole.
-// The bytes of the words past the text are 0 and change nothing, whether
-// they lie further along the row or at the start of the next.
-void drawShortTextInRow(Display& display, std::string_view text, std::size_t firstHalf, std::size_t byteCount,
-                        std::size_t index)
-{
-    std::array<std::uint64_t, glyphHeightPx> low{};
-    std::array<std::uint64_t, glyphHeightPx> high{};
-    std::size_t next = 0;
-    for (std::size_t k = 0; k < byteCount; ++k) {
-        std::uint64_t both = 0;
-        if (k > 0 || firstHalf == 0)
-            both = glyphWordOf(text[next++]);
-        if (next < text.size())
-            both |= glyphWordOf(text[next++]) >> cellWidthPx;
-        // Row i of the glyphs, byte i of both, goes to byte k of row i.
-        auto& words = k < sizeof(std::uint64_t) ? low : high;
-        const std::size_t shift = 8 * (k % sizeof(std::uint64_t));
-        for (std::size_t i = 0; i < glyphHeightPx; ++i)
-            words[i] |= ((both >> (8 * i)) & 0xFFu) << shift;
-    }
-    std::uint64_t changes = 0;
-    for (std::size_t i = 0; i < glyphHeightPx; ++i, index += screenRowBytes) {
-        orWord(display.pixels.data() + index, display.afterglow.data() + index, low[i], changes);
-        if (byteCount > sizeof(std::uint64_t))
-            orWord(display.pixels.data() + index + sizeof(std::uint64_t),
-                   display.afterglow.data() + index + sizeof(std::uint64_t), high[i], changes);
-    }
-    display.changeCount += changes;
-}
-
 // A text that stays in one row of cells on the screen: cells are four
 // pixels wide at multiples of four, so two of them share each byte and are
 // ORed in together. The text's five pixel rows are gathered first, byte by
@@ -194,12 +142,6 @@ void drawTextInRow(Display& display, std::string_view text, int x, int y)
     // Whether the first cell is the right half of its byte.
     const std::size_t firstHalf = x % 8 != 0 ? 1 : 0;
     const std::size_t byteCount = (firstHalf + text.size() + 1) / 2;
-    const std::size_t firstIndex = static_cast<std::size_t>(y * screenRowBytes + x / 8);
-    const std::size_t lastRowIndex = firstIndex + (glyphHeightPx - 1) * screenRowBytes;
-    if (byteCount <= shortRowBytes && lastRowIndex + shortRowBytes <= display.pixels.size()) {
-        drawShortTextInRow(display, text, firstHalf, byteCount, firstIndex);
-        return;
-    }
     // Left unset beyond byteCount, which is all that is read: clearing the
     // whole of it would cost more than a short label's drawing.
     std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows;
