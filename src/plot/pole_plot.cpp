@@ -1,6 +1,7 @@
 #include "plot/pole_plot.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
 #include "poles/site_pole.h"
+#include "poles/site_pole_memo.h"
 
 namespace talvoren {
 
@@ -123,15 +125,61 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     drawListHeader(display);
 }
 
+namespace {
+
+// The projection's terms of the rounded pole positions, remembered by the
+// exact bits of their arguments: poles are rounded to a tenth of a degree,
+// so a few thousand latitudes and longitudes come back again and again. A
+// slot holds the results of the very calls screenPointOf makes on that
+// argument, so the points are the same to the last bit. The tables hold
+// values of pure functions only, so one pair serves the whole run.
+struct RadiusSlot {
+    std::uint64_t key = 0; // the argument's bits with a presence bit above; 0: empty
+    float r = 0;
+};
+struct DirectionSlot {
+    std::uint64_t key = 0;
+    double sinLon = 0;
+    double cosLon = 0;
+};
+std::array<RadiusSlot, directionMemoSlots> radii{};
+std::array<DirectionSlot, directionMemoSlots> directions{};
+
+std::uint64_t keyOf(float argument) { return std::uint64_t{std::bit_cast<std::uint32_t>(argument)} | (std::uint64_t{1} << 32); }
+
+// The distance from the centre depends on the absolute latitude only.
+float radiusOf(float absoluteLatDeg)
+{
+    RadiusSlot& slot = radii[directionSlotOf(absoluteLatDeg)];
+    if (slot.key != keyOf(absoluteLatDeg)) {
+        const double colatitudeRad = (90.0 - static_cast<double>(absoluteLatDeg)) * static_cast<double>(RAD);
+        slot.r = static_cast<float>(std::tan(colatitudeRad / 2));
+        slot.key = keyOf(absoluteLatDeg);
+    }
+    return slot.r;
+}
+
+const DirectionSlot& directionOf(float lonDeg)
+{
+    DirectionSlot& slot = directions[directionSlotOf(lonDeg)];
+    if (slot.key != keyOf(lonDeg)) {
+        const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
+        slot.sinLon = std::sin(lonRad);
+        slot.cosLon = std::cos(lonRad);
+        slot.key = keyOf(lonDeg);
+    }
+    return slot;
+}
+
+} // namespace
+
 ScreenPoint screenPointOf(float lonDeg, float latDeg)
 {
-    // Both hemispheres fold onto one disk: the distance from the centre
-    // depends on the absolute latitude only.
-    const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
-    const float r = static_cast<float>(std::tan(colatitudeRad / 2));
-    const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
-    const float u = static_cast<float>(static_cast<double>(r) * std::sin(lonRad));
-    const float v = static_cast<float>(static_cast<double>(r) * std::cos(lonRad));
+    // Both hemispheres fold onto one disk.
+    const float r = radiusOf(std::fabs(latDeg));
+    const DirectionSlot& direction = directionOf(lonDeg);
+    const float u = static_cast<float>(static_cast<double>(r) * direction.sinLon);
+    const float v = static_cast<float>(static_cast<double>(r) * direction.cosLon);
     return {screenX(static_cast<double>(u)), screenY(static_cast<double>(v))};
 }
 

@@ -1,6 +1,8 @@
 #include "plot/pole_plot.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <bit>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "datafile/records.h"
 #include "platform/display.h"
 #include "plot/entry_list.h"
+#include "poles/site_pole.h"
 
 namespace talvoren {
 namespace {
@@ -421,6 +424,39 @@ TEST_F(PlotEntryTest, DropRemembersTheLastKeptEntryAndKeepsThePoint)
     EXPECT_EQ(site.previousLat, 0);
     EXPECT_EQ(site.previousPoint.x, second.x);
     EXPECT_EQ(site.previousPoint.y, second.y);
+}
+
+// The projection remembers its terms by the bits of the rounded positions;
+// every point is the one the formula gives, whatever was asked before it.
+TEST(ScreenPointOf, IsTheProjectionOfEveryTenthOfADegree)
+{
+    const auto projected = [](float lonDeg, float latDeg) {
+        const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
+        const float r = static_cast<float>(std::tan(colatitudeRad / 2));
+        const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
+        const auto u = static_cast<double>(static_cast<float>(static_cast<double>(r) * std::sin(lonRad)));
+        const auto v = static_cast<double>(static_cast<float>(static_cast<double>(r) * std::cos(lonRad)));
+        return ScreenPoint{static_cast<float>(152 * u + 180), static_cast<float>(-64 * v + 76)};
+    };
+    std::size_t differences = 0;
+    const auto check = [&](float lon, float lat) {
+        const ScreenPoint got = screenPointOf(lon, lat);
+        const ScreenPoint expected = projected(lon, lat);
+        if ((std::bit_cast<std::uint32_t>(got.x) != std::bit_cast<std::uint32_t>(expected.x) ||
+             std::bit_cast<std::uint32_t>(got.y) != std::bit_cast<std::uint32_t>(expected.y)) &&
+            ++differences <= 5)
+            ADD_FAILURE() << lon << ", " << lat;
+    };
+    // Every latitude with longitudes that step through all slots, twice.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int lat = -900; lat <= 900; ++lat)
+            for (int lon = (lat * 7) % 13; lon <= 3600; lon += 13)
+                check(static_cast<float>(lon) / 10.0f, static_cast<float>(lat) / 10.0f);
+    // Values that are no tenths, and the signs of zero.
+    for (const float value : {0.0f, -0.0f, 1e-30f, 89.99999f, -89.99999f, 359.99997f, 12.345678f})
+        for (const float other : {0.0f, -0.0f, 45.0f, -45.0f})
+            check(value, other), check(other, value);
+    EXPECT_EQ(differences, 0u);
 }
 
 } // namespace
