@@ -1,0 +1,75 @@
+#pragma once
+// For the scanner's own files only: the readings of a number item that need
+// no general conversion, shared by the reads of single numbers and the
+// whole-record walks, and the bounds within which a number read past
+// unconverted cannot stop the run.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "datafile/number_conversion.h"
+#include "datafile/scanner_bytes.h"
+
+namespace talvoren::scannerDetail {
+
+// A value that cannot lie beyond the single-precision range: at most 2^53
+// times at most 10^22, below 10^38. Defined in number_items.cpp.
+bool certainlyInRange(const ScannedNumber& number);
+
+// The longest run of digits, points and signs that a skipped number may
+// have and still be read past unconverted: whatever the conversion makes of
+// such a text, it stays below 10^38, inside the single range.
+inline constexpr std::ptrdiff_t longestUncheckedRun = 38;
+
+// An optional sign and at most 18 digits with perhaps one point among them:
+// all of them significant, so the value is the digits over the power of ten
+// of the fraction, as the general conversion gives it.
+struct PlainDigits {
+    std::uint64_t digits = 0;
+    std::ptrdiff_t digitCount = 0;
+    std::ptrdiff_t fractionCount = 0;
+    bool negative = false;
+};
+
+// Reads the sign, digits and point from p; returns where they end.
+inline const char* scanPlainDigits(const char* p, PlainDigits& number)
+{
+    if (numberByteAt(p) == signByte) {
+        number.negative = *p == '-';
+        ++p;
+    }
+    const char* digitsStart = p;
+    std::uint64_t digits = 0;
+    while (numberByteAt(p) == digitByte)
+        digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    number.digitCount = p - digitsStart;
+    if (*p == '.') {
+        const char* fractionStart = ++p;
+        while (numberByteAt(p) == digitByte)
+            digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        number.fractionCount = p - fractionStart;
+        number.digitCount += number.fractionCount;
+    }
+    number.digits = digits;
+    return p;
+}
+
+// The value of at most 18 plain digits.
+inline float valueOfPlainDigits(const PlainDigits& number)
+{
+    if (number.digitCount <= 15) {
+        // Below 2^53 the digits are an exact double, and one division by an
+        // exact power of ten rounds correctly, as valueOfScanned does it.
+        double magnitude = static_cast<double>(number.digits);
+        if (number.fractionCount > 0)
+            magnitude /= numberDetail::exactPowersOfTen[number.fractionCount];
+        return singleFromNumber(number.negative ? -magnitude : magnitude); // a zero comes out +0
+    }
+    ScannedNumber scanned;
+    scanned.negative = number.negative;
+    scanned.digits = number.digits;
+    scanned.powerOfTen = -number.fractionCount;
+    return singleFromNumber(valueOfScanned(scanned)); // below 10^18: no stop
+}
+
+} // namespace talvoren::scannerDetail
