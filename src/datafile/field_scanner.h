@@ -17,6 +17,13 @@
 
 namespace talvoren {
 
+// A number item of at most seven bytes, known by them and its length in the
+// top byte (an item holds no NUL, so no two share a key), and its value.
+struct NumberMemoSlot {
+    std::uint64_t key = 0; // 0: empty (no item of length 0 enters)
+    float value = 0;
+};
+
 struct FieldScanner {
     std::string fileName;            // for messages
     int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
@@ -28,6 +35,11 @@ struct FieldScanner {
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
     bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
+    // The values of the short number items met last by readPlainItemsOf,
+    // by their bytes: the numbers of a data file repeat so often (angles to
+    // a tenth, intensities, counts) that most are found here. Made at its
+    // first use, so a scanner that never reads records in place has none.
+    std::vector<NumberMemoSlot> numberMemo;
 };
 
 // Opens a file for sequential reading; stops the run with the file system's

@@ -201,6 +201,66 @@ TEST(ReadPlainItems, GivesWhatTheSingleReadsGive)
     EXPECT_GT(readInPlace, 5u); // the plain records were read where they stand
 }
 
+// One scanner reads many records where they stand and remembers the values
+// of their short numbers by their bytes: numbers that come back, numbers
+// that differ in one byte or only in length, and numbers too long to be
+// remembered must all read as the single reads read them.
+TEST(ReadPlainItems, RemembersNumbersByTheirBytesWithoutMixingThemUp)
+{
+    const std::vector<std::string> numbers = {"4.40", "4.4",  "4.41", "-4.40", "+4.40", "04.40", "1.15E-3", "1.15E-30",
+                                              "1.15e-3", "7",  "77",   "777",   "7777",  "77777", "777777", "7777777",
+                                              "77777777", ".5", "-.5", "5.",    "-",     ".",     "",       "0",
+                                              "-0",     "9.3", "93",   "3.9",   "123456789012345678"};
+    std::string text;
+    std::uint32_t mix = 12345;
+    // Half of the numbers come from the list, half are fresh: more of them
+    // than the memo has slots, so that slots are taken over.
+    const auto pick = [&] {
+        mix = mix * 1103515245u + 12345u;
+        if ((mix >> 31) != 0)
+            return numbers[(mix >> 16) % numbers.size()];
+        std::string fresh = std::to_string((mix >> 8) % 100000);
+        fresh.insert(fresh.size() - std::min<std::size_t>(fresh.size(), (mix >> 4) % 4), ".");
+        return fresh;
+    };
+    for (int record = 0; record < 12000; ++record) {
+        text += "S" + std::to_string(record) + "," + pick() + "," + pick() + ",AF,45 mT," + pick() + "," + pick() +
+                ",TH," + pick() + "," + pick() + "\r\n";
+        // Spread the records over the window so that numbers also stand
+        // near its end, where they are not remembered.
+        text += std::string(static_cast<std::size_t>(record % 7), ' ');
+    }
+    text += "END\r\n";
+    FieldScanner inPlace = scannerOverText(text);
+    FieldScanner single = scannerOverText(text);
+    const auto readByItems = [](FieldScanner& scanner, std::array<float, 6>& values) {
+        std::size_t n = 0;
+        for (const char item : std::string_view("tnnttnntnn")) {
+            if (item == 't')
+                (void)readText(scanner);
+            else
+                values[n++] = readNumber(scanner);
+        }
+    };
+    std::size_t readInPlace = 0;
+    for (int record = 0; record < 12000; ++record) {
+        std::array<std::string_view, 4> texts;
+        std::array<float, 6> got{};
+        if (readPlainItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(inPlace, texts.data(), got.data()))
+            ++readInPlace;
+        else
+            readByItems(inPlace, got);
+        std::array<float, 6> expected{};
+        readByItems(single, expected);
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+                << "record " << record << ", number " << k;
+        ASSERT_EQ(inPlace.line, single.line);
+        ASSERT_EQ(inPlace.bufferPos, single.bufferPos);
+    }
+    EXPECT_GT(readInPlace, 8000u);
+}
+
 // Placed across the end of the first block at every offset, as the skips are.
 TEST(ReadPlainItems, GivesWhatTheSingleReadsGiveAcrossBlockEnds)
 {
