@@ -4,9 +4,9 @@
 // renamed into place; on disks that keep a large cache of their own that
 // flush takes as long as the data written since the last one, so starting
 // flushes along the way leaves the last one little to do. The kernel runs
-// them (asynchronous I/O); the program stays one thread. Where the system
-// cannot run one, nothing is started and the last flush does all the work,
-// as it would without these.
+// them from a submission ring; the program stays one thread. Where the
+// system cannot run one, nothing is started and the last flush does all the
+// work, as it would without these.
 
 #include <memory>
 

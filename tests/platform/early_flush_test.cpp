@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "test_support.h"
@@ -34,16 +35,18 @@ TEST(EarlyFlush, FlushesAFileWhileItIsWrittenAndFinishesCleanly)
     EXPECT_EQ(testing::readFileBytes(file).size(), 8u * block.size());
 }
 
-// A flush that cannot be started leaves its work to the caller's own last
-// flush and reports nothing of its own.
-TEST(EarlyFlush, AFlushThatCannotStartChangesNothing)
+// A flush that fails keeps its failure for the caller, who reports it when
+// the file is complete: the file system tells one flush only.
+TEST(EarlyFlush, AFailedFlushIsReportedAtTheFinish)
 {
     EarlyFlush flush;
+    startEarlyFlush(flush, -1); // no file
+    const int error = finishEarlyFlushes(flush);
+    if (flush.unavailable)
+        GTEST_SKIP() << "this kernel runs no flush from a submission ring";
+    EXPECT_EQ(error, EBADF);
     startEarlyFlush(flush, -1);
-    EXPECT_TRUE(flush.unavailable);
-    EXPECT_EQ(finishEarlyFlushes(flush), 0);
-    startEarlyFlush(flush, -1); // not tried again
-    EXPECT_EQ(finishEarlyFlushes(flush), 0);
+    EXPECT_EQ(finishEarlyFlushes(flush), EBADF); // the first failure is kept
 }
 
 } // namespace
