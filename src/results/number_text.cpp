@@ -383,7 +383,20 @@ enum class SignPlace { Blank, Dropped };
 // are touched for a text of at most 12.
 constexpr std::size_t longestMagnitudeText = 12; // "1.234568E-45"
 
+// A whole number below 10^7 is exact in binary32 and has at most seven
+// digits, so no rounding touches it: its text is its digits. Site numbers,
+// dates and counts are such numbers.
+constexpr float largestPlainWhole = 9999999.0f;
+
 char* putMagnitude(char* at, float x) {
+    const float magnitude = std::fabs(x);
+    if (magnitude <= largestPlainWhole && magnitude == std::trunc(magnitude)) {
+        const auto whole = static_cast<std::uint32_t>(magnitude);
+        const int count = whole >= 1000000 ? 7 : whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4
+                        : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
+        storeWord(at, eightDigits(whole) >> (8 * (8 - count)));
+        return at + count;
+    }
     const SevenDigits run = sevenDigitsOf(sixteenDigitsOf(x));
     const CharacterWord digits = run.digits;
     const int n = run.count;

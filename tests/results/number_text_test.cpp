@@ -339,5 +339,28 @@ TEST(DecimalDigits, AgreesWithExactPrintingOverTheWholeRange) {
     EXPECT_EQ(failures, 0);
 }
 
+// Whole numbers below 10^7 are their own digits in every form; from 10^7 on
+// the seventh digit rounds.
+TEST(NumberText, WholeNumbersBelowTenMillionAreTheirDigits) {
+    std::size_t differences = 0;
+    const auto check = [&](std::uint32_t n) {
+        const std::string digits = std::to_string(n);
+        const auto x = static_cast<float>(n);
+        if ((trimmedNumberText(x) != digits || numberText(x) != " " + digits || numberText(-x) != (n == 0 ? " 0" : "-" + digits)) &&
+            ++differences <= 5)
+            ADD_FAILURE() << n << ": \"" << numberText(x) << "\"";
+    };
+    for (std::uint32_t n = 0; n < 100000; ++n)
+        check(n);
+    for (std::uint32_t n = 100000; n < 10000000; n += 97)
+        check(n);
+    for (const std::uint32_t n : {999999u, 1000000u, 9999998u, 9999999u})
+        check(n);
+    EXPECT_EQ(differences, 0u);
+    EXPECT_EQ(trimmedNumberText(10000000.0f), "1E+07");
+    EXPECT_EQ(trimmedNumberText(12345678.0f), "1.234568E+07");
+    EXPECT_EQ(trimmedNumberText(16777217.0f), "1.677722E+07");
+}
+
 } // namespace
 } // namespace talvoren
