@@ -40,16 +40,17 @@ bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y 
 void clearPixels(Display& display)
 {
     auto& pixels = display.pixels;
-    // Eight bytes at a time: whether any pixel is lit.
+    // Eight bytes at a time, up to the first lit pixel: a screen that is
+    // cleared has usually something drawn near its top.
     static_assert(sizeof(ScreenPixels) % sizeof(std::uint64_t) == 0);
-    std::uint64_t lit = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += sizeof lit) {
+    for (std::size_t i = 0; i < pixels.size(); i += sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, pixels.data() + i, sizeof word);
-        lit |= word;
+        if (word != 0) {
+            ++display.changeCount;
+            break;
+        }
     }
-    if (lit != 0)
-        ++display.changeCount;
     pixels.fill(0);
 }
 
