@@ -1,7 +1,6 @@
 #include "plot/pole_plot.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -128,47 +127,42 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
 namespace {
 
 // The projection's terms of the rounded pole positions, remembered by the
-// exact bits of their arguments: poles are rounded to a tenth of a degree,
-// so a few thousand latitudes and longitudes come back again and again. A
-// slot holds the results of the very calls screenPointOf makes on that
-// argument, so the points are the same to the last bit. The tables hold
-// values of pure functions only, so one pair serves the whole run.
-struct RadiusSlot {
-    std::uint64_t key = 0; // the argument's bits with a presence bit above; 0: empty
-    float r = 0;
-};
-struct DirectionSlot {
-    std::uint64_t key = 0;
+// exact bits of their arguments as the site-pole terms are: poles are
+// rounded to a tenth of a degree, so a few thousand latitudes and
+// longitudes come back again and again. A slot holds the results of the very
+// calls screenPointOf makes on that argument, so the points are the same to
+// the last bit. The tables hold values of pure functions only, so one pair
+// serves the whole run.
+struct LongitudeTerms {
     double sinLon = 0;
     double cosLon = 0;
 };
+struct RadiusSlot {
+    std::uint64_t key = 0;
+    float terms = 0; // the distance from the centre
+};
+struct LongitudeSlot {
+    std::uint64_t key = 0;
+    LongitudeTerms terms{};
+};
 std::array<RadiusSlot, directionMemoSlots> radii{};
-std::array<DirectionSlot, directionMemoSlots> directions{};
-
-std::uint64_t keyOf(float argument) { return std::uint64_t{std::bit_cast<std::uint32_t>(argument)} | (std::uint64_t{1} << 32); }
+std::array<LongitudeSlot, directionMemoSlots> longitudes{};
 
 // The distance from the centre depends on the absolute latitude only.
 float radiusOf(float absoluteLatDeg)
 {
-    RadiusSlot& slot = radii[directionSlotOf(absoluteLatDeg)];
-    if (slot.key != keyOf(absoluteLatDeg)) {
-        const double colatitudeRad = (90.0 - static_cast<double>(absoluteLatDeg)) * static_cast<double>(RAD);
-        slot.r = static_cast<float>(std::tan(colatitudeRad / 2));
-        slot.key = keyOf(absoluteLatDeg);
-    }
-    return slot.r;
+    return rememberedTerms(radii, absoluteLatDeg, [](float latDeg) {
+        const double colatitudeRad = (90.0 - static_cast<double>(latDeg)) * static_cast<double>(RAD);
+        return static_cast<float>(std::tan(colatitudeRad / 2));
+    });
 }
 
-const DirectionSlot& directionOf(float lonDeg)
+const LongitudeTerms& longitudeTermsOf(float lonDeg)
 {
-    DirectionSlot& slot = directions[directionSlotOf(lonDeg)];
-    if (slot.key != keyOf(lonDeg)) {
-        const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
-        slot.sinLon = std::sin(lonRad);
-        slot.cosLon = std::cos(lonRad);
-        slot.key = keyOf(lonDeg);
-    }
-    return slot;
+    return rememberedTerms(longitudes, lonDeg, [](float lon) {
+        const double lonRad = static_cast<double>(lon) * static_cast<double>(RAD);
+        return LongitudeTerms{std::sin(lonRad), std::cos(lonRad)};
+    });
 }
 
 } // namespace
@@ -177,7 +171,7 @@ ScreenPoint screenPointOf(float lonDeg, float latDeg)
 {
     // Both hemispheres fold onto one disk.
     const float r = radiusOf(std::fabs(latDeg));
-    const DirectionSlot& direction = directionOf(lonDeg);
+    const LongitudeTerms& direction = longitudeTermsOf(lonDeg);
     const float u = static_cast<float>(static_cast<double>(r) * direction.sinLon);
     const float v = static_cast<float>(static_cast<double>(r) * direction.cosLon);
     return {screenX(static_cast<double>(u)), screenY(static_cast<double>(v))};

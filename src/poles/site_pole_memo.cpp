@@ -13,11 +13,6 @@ namespace {
 
 double wide(float value) { return static_cast<double>(value); }
 
-std::uint64_t keyOf(float argument)
-{
-    return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(argument);
-}
-
 } // namespace
 
 DeclinationTerms declinationTerms(float declination)
@@ -50,20 +45,6 @@ std::size_t directionSlotOf(float argument)
 }
 
 namespace {
-
-// The terms of an argument from its slot of the table; worked out by terms
-// and left in the slot when the slot holds another value, or none.
-template <typename Slot, typename Terms>
-const auto& rememberedTerms(std::array<Slot, directionMemoSlots>& table, float argument, Terms terms)
-{
-    Slot& slot = table[directionSlotOf(argument)];
-    const std::uint64_t key = keyOf(argument);
-    if (slot.key != key) {
-        slot.key = key;
-        slot.terms = terms(argument);
-    }
-    return slot.terms;
-}
 
 const SiteRotation& rememberedSite(SitePoleMemo& memo, float siteLat, float siteLon)
 {
