@@ -13,6 +13,7 @@
 
 #include "datafile/field_scanner.h"
 #include "platform/run_stop.h"
+#include "test_support.h"
 
 namespace talvoren {
 namespace {
@@ -101,15 +102,7 @@ Reading quotedTextByScanner(const std::string& text, Read how)
 TEST(QuotedText, EveryReadingFollowsTheRuleForEveryShortText)
 {
     const std::string alphabet{"a\" ,\r\n\0\x1a", 8};
-    std::vector<std::string> bodies = {""};
-    for (std::size_t from = 0, length = 1; length <= 5; ++length) {
-        const std::size_t to = bodies.size();
-        for (std::size_t i = from; i < to; ++i) {
-            for (const char c : alphabet)
-                bodies.push_back(bodies[i] + c);
-        }
-        from = to;
-    }
+    const std::vector<std::string> bodies = testing::everyTextOf(alphabet, 5);
     for (const std::string& body : bodies) {
         for (const std::string& text : {"\"" + body, "  \"" + body + "\" , z", "\"" + body + "\"\r\nz,1\r\n"}) {
             Reading expected = quotedTextByRule(text);

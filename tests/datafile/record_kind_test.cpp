@@ -59,15 +59,7 @@ TEST(RecordKind, IsTheKindOfTheRecordStart)
 TEST(RecordKind, IsTheKindOfTheRecordStartForEveryShortField)
 {
     const std::string alphabet{"SITmed\" ,\r\n\0", 12};
-    std::vector<std::string> texts = {""};
-    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
-        const std::size_t to = texts.size();
-        for (std::size_t i = from; i < to; ++i) {
-            for (const char c : alphabet)
-                texts.push_back(texts[i] + c);
-        }
-        from = to;
-    }
+    const std::vector<std::string> texts = testing::everyTextOf(alphabet, 4);
     for (const std::string& text : texts) {
         expectSameKind(text);
         expectSameKind(text + ",1\r\nNEXT");

@@ -309,15 +309,7 @@ std::string textStartReading(const std::string& text, bool intoStorage)
 TEST(ReadTextStartInto, IsReadTextStartForEveryShortText)
 {
     const std::string alphabet{"AMb\" ,\r\n\0", 9};
-    std::vector<std::string> texts = {""};
-    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
-        const std::size_t to = texts.size();
-        for (std::size_t i = from; i < to; ++i) {
-            for (const char c : alphabet)
-                texts.push_back(texts[i] + c);
-        }
-        from = to;
-    }
+    const std::vector<std::string> texts = testing::everyTextOf(alphabet, 4);
     for (const std::string& text : texts) {
         for (const std::string& whole : {text, text + "\" ,1\r\nNEXT", text + "O,1" + std::string(80, 'X')})
             EXPECT_EQ(textStartReading(whole, true), textStartReading(whole, false)) << ::testing::PrintToString(whole);

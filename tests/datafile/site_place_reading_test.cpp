@@ -135,15 +135,7 @@ TEST(SitePlaceReading, GivesWhatTheFullReadingGives)
 TEST(SitePlaceReading, GivesWhatTheFullReadingGivesForEveryShortDegreesText)
 {
     const std::string alphabet{"1-.E&H \t,\"\0\r\n#", 14};
-    std::vector<std::string> texts = {""};
-    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
-        const std::size_t to = texts.size();
-        for (std::size_t i = from; i < to; ++i) {
-            for (const char c : alphabet)
-                texts.push_back(texts[i] + c);
-        }
-        from = to;
-    }
+    const std::vector<std::string> texts = testing::everyTextOf(alphabet, 4);
     for (const std::string& degrees : texts) {
         expectSameReading(" 7 1,1,1990 " + degrees + ",30,15 -47,10,5 12.5,3.4\r\nNEXT");
         expectSameReading(" 7 1,1,1990 -23,30,15 " + degrees + ",10,5 12.5,3.4\r\nNEXT");

@@ -102,6 +102,20 @@ std::string crlf(const std::string& linesWithLineFeeds)
     return out;
 }
 
+std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t longest)
+{
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0, length = 1; length <= longest; ++length) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        }
+        from = to;
+    }
+    return texts;
+}
+
 std::string crlfLines(const std::vector<std::string>& lines)
 {
     std::string out;

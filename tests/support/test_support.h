@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,8 @@ ProgramRun runProgram(const std::filesystem::path& dir, const std::string& argum
 std::string crlf(const std::string& linesWithLineFeeds);
 // The lines, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
+// Every text of 0 to longest characters drawn from alphabet, shortest first.
+std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t longest);
 
 // Letters that differ from place to place, so that a piece of a long text
 // written twice, out of order or not at all shows.
