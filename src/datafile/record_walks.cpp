@@ -168,28 +168,49 @@ struct WindowBytes {
     std::uint64_t nonNumbers = 0; // neither digits, points nor signs
 };
 
+// The classes of the 16 bytes of one chunk of a window, a flag byte each.
+struct ChunkFlags {
+    __m128i separators; // commas and CRs
+    __m128i crs;
+    __m128i lineFeeds;
+    __m128i unsettling;
+    __m128i numberBytes;
+};
+
+[[gnu::always_inline]] inline ChunkFlags chunkFlagsAt(const char* p)
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto same = [chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    ChunkFlags flags;
+    flags.crs = same('\r');
+    flags.lineFeeds = same('\n');
+    const __m128i comma = same(',');
+    flags.separators = _mm_or_si128(comma, flags.crs);
+    // '+' to '9' are the signs, the point, the digits, and the comma and '/'
+    // among them: the byte less '+' is at most 14.
+    const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
+    const __m128i plusToNine = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
+    flags.numberBytes = _mm_andnot_si128(_mm_or_si128(comma, same('/')), plusToNine);
+    flags.unsettling = _mm_or_si128(_mm_or_si128(same('\0'), flags.lineFeeds), same('"'));
+    return flags;
+}
+
+// The flag bytes of a chunk as 16 bits, placed for chunk `part` of a window.
+inline std::uint64_t chunkBits(__m128i flags, int part)
+{
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))) << (16 * part);
+}
+
 inline WindowBytes windowBytesAt(const char* p)
 {
     WindowBytes bytes;
-    const auto same = [](__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-    const auto bits = [](__m128i flags) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))); };
     for (int part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const int shift = 16 * part;
-        const __m128i cr = same(chunk, '\r');
-        const __m128i lineFeed = same(chunk, '\n');
-        const __m128i comma = same(chunk, ',');
-        // '+' to '9' are the signs, the point, the digits, and the comma
-        // and '/' among them: the byte less '+' is at most 14.
-        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
-        const __m128i plusToNine = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
-        const __m128i numberByte = _mm_andnot_si128(_mm_or_si128(comma, same(chunk, '/')), plusToNine);
-        const __m128i unsettling = _mm_or_si128(_mm_or_si128(same(chunk, '\0'), lineFeed), same(chunk, '"'));
-        bytes.separators |= bits(_mm_or_si128(comma, cr)) << shift;
-        bytes.crs |= bits(cr) << shift;
-        bytes.lineFeeds |= bits(lineFeed) << shift;
-        bytes.unsettling |= bits(unsettling) << shift;
-        bytes.nonNumbers |= (~bits(numberByte) & 0xFFFF) << shift;
+        const ChunkFlags flags = chunkFlagsAt(p + 16 * part);
+        bytes.separators |= chunkBits(flags.separators, part);
+        bytes.crs |= chunkBits(flags.crs, part);
+        bytes.lineFeeds |= chunkBits(flags.lineFeeds, part);
+        bytes.unsettling |= chunkBits(flags.unsettling, part);
+        bytes.nonNumbers |= chunkBits(_mm_xor_si128(flags.numberBytes, _mm_set1_epi8(-1)), part);
     }
     return bytes;
 }
@@ -206,21 +227,11 @@ struct ItemBytes {
 [[gnu::always_inline]] inline ItemBytes itemBytesAt(const char* p)
 {
     ItemBytes bytes;
-    const auto same = [](__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-    const auto bits = [](__m128i flags) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))); };
     for (int part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const int shift = 16 * part;
-        const __m128i comma = same(chunk, ',');
-        // As in windowBytesAt: '+' to '9' less the comma and '/'.
-        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
-        const __m128i plusToNine = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
-        const __m128i numberByte = _mm_andnot_si128(_mm_or_si128(comma, same(chunk, '/')), plusToNine);
-        const __m128i unsettling =
-            _mm_or_si128(_mm_or_si128(same(chunk, '\0'), same(chunk, '\n')), same(chunk, '"'));
-        bytes.separators |= bits(_mm_or_si128(comma, same(chunk, '\r'))) << shift;
-        bytes.unsettling |= bits(unsettling) << shift;
-        bytes.nonNumbers |= (~bits(numberByte) & 0xFFFF) << shift;
+        const ChunkFlags flags = chunkFlagsAt(p + 16 * part);
+        bytes.separators |= chunkBits(flags.separators, part);
+        bytes.unsettling |= chunkBits(flags.unsettling, part);
+        bytes.nonNumbers |= chunkBits(_mm_xor_si128(flags.numberBytes, _mm_set1_epi8(-1)), part);
     }
     return bytes;
 }
