@@ -244,6 +244,37 @@ std::vector<std::vector<PaneCell>> paneCells(const std::string& dump)
     return rows;
 }
 
+struct BrailleComparison {
+    int wrongCells = 0;
+    int dimCells = 0;
+};
+
+// The pane's braille cells against the headless screen's pixels.
+BrailleComparison compareBraille(const std::string& dump, const ScreenPixels& headless, BrailleScale scale)
+{
+    FramePicture expected;
+    expected.lit = headless;
+    const auto rows = paneCells(dump);
+    BrailleComparison result;
+    EXPECT_GE(rows.size(), static_cast<std::size_t>(brailleRows));
+    for (int row = 0; row < brailleRows && static_cast<std::size_t>(row) < rows.size(); ++row) {
+        for (int column = 0; column < brailleColumns(scale); ++column) {
+            const auto& line = rows[static_cast<std::size_t>(row)];
+            const PaneCell cell = static_cast<std::size_t>(column) < line.size()
+                                      ? line[static_cast<std::size_t>(column)]
+                                      : PaneCell{" ", false};
+            const std::uint8_t headlessDots = brailleCell(expected, scale, column, row).dots;
+            if (cell.dim && cell.text != " ") {
+                ++result.dimCells; // lit only in between: nothing of it is lit at the end of a pass
+                result.wrongCells += headlessDots != 0;
+            } else {
+                result.wrongCells += cell.text != brailleCharacter(headlessDots);
+            }
+        }
+    }
+    return result;
+}
+
 TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
 {
     if (!installed({"tmux"}))
@@ -252,7 +283,7 @@ TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
         int columns;
         BrailleScale scale;
     };
-    for (const Case& size : {Case{320, BrailleScale::Full}, Case{200, BrailleScale::Half}}) {
+    for (const Case& size : {Case{320, BrailleScale::Full}, Case{200, BrailleScale::Half}, Case{160, BrailleScale::Half}}) {
         TempDir dir;
         TempDir out;
         copyFixture(dir, dataFile);
@@ -262,31 +293,36 @@ TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
                             " key:Down capture:screen key:f"),
                   0);
         EXPECT_EQ(statusIn(out), 0) << readFileBytes(out / "stderr");
-
-        FramePicture expected;
-        expected.lit = headless;
-        const auto rows = paneCells(readFileBytes(out / "screen.txt"));
-        ASSERT_GE(rows.size(), static_cast<std::size_t>(brailleRows));
-        int wrongCells = 0;
-        int dimCells = 0;
-        for (int row = 0; row < brailleRows; ++row) {
-            for (int column = 0; column < brailleColumns(size.scale); ++column) {
-                const auto& line = rows[static_cast<std::size_t>(row)];
-                const PaneCell cell = static_cast<std::size_t>(column) < line.size()
-                                          ? line[static_cast<std::size_t>(column)]
-                                          : PaneCell{" ", false};
-                const std::uint8_t headlessDots = brailleCell(expected, size.scale, column, row).dots;
-                if (cell.dim && cell.text != " ") {
-                    ++dimCells; // lit only in between: nothing of it is lit at the end of a pass
-                    wrongCells += headlessDots != 0;
-                } else {
-                    wrongCells += cell.text != brailleCharacter(headlessDots);
-                }
-            }
-        }
-        EXPECT_EQ(wrongCells, 0) << size.columns;
-        EXPECT_GT(dimCells, 0) << size.columns << ": the cursor is not seen";
+        const BrailleComparison c = compareBraille(readFileBytes(out / "screen.txt"), headless, size.scale);
+        EXPECT_EQ(c.wrongCells, 0) << size.columns;
+        EXPECT_GT(c.dimCells, 0) << size.columns << ": the cursor is not seen";
     }
+}
+
+TEST(TerminalPresenterLive, ATooSmallTerminalSaysHowLargeItMustBeAndDrawsWhenResized)
+{
+    if (!installed({"tmux"}))
+        GTEST_SKIP() << "needs tmux";
+    TempDir dir;
+    TempDir out;
+    copyFixture(dir, dataFile);
+    const ScreenPixels headless = headlessScreen(dir, "DOWN SNAP b.png F", "b.png");
+    ASSERT_EQ(runScript(scripts + "tmux_session.sh 159 50 " TALVOREN_BINARY " " + dir.path.string() + " " +
+                        out.path.string() + " " + dataFile +
+                        " capture:narrow resize:200x49 capture:short key:Down resize:160x50 capture:fits key:f"),
+              0);
+    EXPECT_EQ(statusIn(out), 0) << readFileBytes(out / "stderr");
+    for (const auto& [name, now] : {std::pair{"narrow", "159 x 50"}, std::pair{"short", "200 x 49"}}) {
+        const std::string pane = readFileBytes(out / (std::string(name) + ".txt"));
+        EXPECT_NE(pane.find("Precisa de 160 x 50 caracteres"), std::string::npos) << pane;
+        EXPECT_NE(pane.find(std::string("tem agora ") + now), std::string::npos) << pane;
+        for (int dots = 1; dots < 256; ++dots)
+            ASSERT_EQ(pane.find(brailleCharacter(static_cast<std::uint8_t>(dots))), std::string::npos)
+                << name << ": a cut picture is drawn";
+    }
+    const std::string fits = readFileBytes(out / "fits.txt");
+    EXPECT_EQ(fits.find("Precisa de"), std::string::npos) << "the message stays after the resize";
+    EXPECT_EQ(compareBraille(fits, headless, BrailleScale::Half).wrongCells, 0);
 }
 
 TEST(TerminalPresenterLive, TerminalSettingsComeBackOnEveryWayOut)
