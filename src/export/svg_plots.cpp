@@ -160,19 +160,20 @@ std::string collectionFileName(int collectionNumber, const std::string& title)
     std::snprintf(prefix, sizeof prefix, "%02d", collectionNumber);
     std::string name = prefix;
     bool hyphenPending = true;
-    for (char ch : title) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!keep) {
+    for (char32_t character : dataTextCharacters(title)) {
+        const std::string plain = plainLowerCase(character);
+        if (plain == "-") {
             hyphenPending = true;
             continue;
         }
+        if (plain.empty())
+            continue;
         if (name.size() >= 64)
             break;
         if (hyphenPending)
             name += '-';
         hyphenPending = false;
-        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        name += plain;
     }
     return name + ".svg";
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "export/site_pole_rows.h"
+#include "export/text_encoding.h"
 
 namespace talvoren {
 
@@ -34,8 +35,15 @@ bool needsQuotes(const std::string& text)
     return false;
 }
 
-void appendCsvField(std::string& line, const std::string& text)
+// Tables are UTF-8 whatever the data file was written in.
+void appendCsvField(std::string& line, const std::string& dataText)
 {
+    // Most texts are ASCII, their own UTF-8: a million rows make no copies.
+    if (!isAscii(dataText)) {
+        line += csvField(utf8Text(dataText));
+        return;
+    }
+    const std::string& text = dataText;
     if (needsQuotes(text))
         line += csvField(text);
     else
@@ -70,10 +78,11 @@ void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-// Tabs and line ends would split a MagIC cell; they become blanks.
-std::string magicCell(const std::string& text)
+// Tabs and line ends would split a MagIC cell; they become blanks. The cell
+// is UTF-8 whatever the data file was written in.
+std::string magicCell(const std::string& dataText)
 {
-    std::string cell = text;
+    std::string cell = utf8Text(dataText);
     for (char& c : cell) {
         if (c == '\t' || c == '\r' || c == '\n')
             c = ' ';
