@@ -63,9 +63,11 @@ int runInteractive(Run& run)
     // From here an interruption ends the run at once, whatever it is doing,
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
-    printStartupNotices(run.driver.dataFileName);
+    const std::vector<std::string> notices = startupNotices(run.driver.dataFileName);
+    for (const std::string& notice : notices)
+        std::cerr << notice << "\n";
 
-    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName);
+    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName, notices);
     run.display.presenter = presenter.get();
     int status = static_cast<int>(ExitStatus::Success);
     std::string message;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace talvoren {
 
@@ -10,7 +11,9 @@ struct Presenter;
 struct RunOptions;
 
 // A key script (--keys, or standard input for --display=headless) gives a
-// headless presenter; otherwise a window or the terminal.
-std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName);
+// headless presenter; otherwise a window, which also shows the start-up
+// notices, or the terminal.
+std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
+                                           const std::vector<std::string>& notices);
 
 } // namespace talvoren

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "results/results_store.h"
@@ -44,21 +44,25 @@ LineEnds lineEndsOf(const std::string& fileName)
 
 } // namespace
 
-void printStartupNotices(const std::string& dataFileName)
+std::vector<std::string> startupNotices(const std::string& dataFileName)
 {
+    std::vector<std::string> notices;
     if (!isEmpty()) {
         std::size_t count = readResults().size();
-        std::cerr << "Aviso: " << resultsStoreName << " já contém " << count
-                  << (count == 1 ? " resultado salvo" : " resultados salvos")
-                  << " por uma execução anterior que não chegou ao fim; ao terminar (F), "
-                  << (count == 1 ? "ele será gravado" : "eles serão gravados") << " em " << dataFileName << ".\n";
+        std::ostringstream notice;
+        notice << "Aviso: " << resultsStoreName << " já contém " << count
+               << (count == 1 ? " resultado salvo" : " resultados salvos")
+               << " por uma execução anterior que não chegou ao fim; ao terminar (F), "
+               << (count == 1 ? "ele será gravado" : "eles serão gravados") << " em " << dataFileName << ".";
+        notices.push_back(notice.str());
     }
     if (lineEndsOf(dataFileName) == LineEnds::LineFeedsOnly) {
-        std::cerr << "Aviso: as linhas de " << dataFileName
-                  << " terminam só com LF (arquivo de editor Linux); neste formato o LF não encerra"
-                     " o item, que continua na linha seguinte. Para converter: unix2dos "
-                  << dataFileName << "\n";
+        notices.push_back("Aviso: as linhas de " + dataFileName +
+                          " terminam só com LF (arquivo de editor Linux); neste formato o LF não encerra"
+                          " o item, que continua na linha seguinte. Para converter: unix2dos " +
+                          dataFileName);
     }
+    return notices;
 }
 
 } // namespace talvoren

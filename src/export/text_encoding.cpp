@@ -16,15 +16,6 @@ constexpr std::string_view latin1Plain[64] = {
 
 } // namespace
 
-bool isAscii(std::string_view text)
-{
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 std::vector<char32_t> dataTextCharacters(std::string_view text)
 {
     if (isValidUtf8(text))
@@ -34,18 +25,6 @@ std::vector<char32_t> dataTextCharacters(std::string_view text)
     for (char c : text)
         characters.push_back(codePage850Character(static_cast<unsigned char>(c)));
     return characters;
-}
-
-std::string utf8Text(std::string_view text)
-{
-    // Most texts are ASCII: they are their own UTF-8.
-    if (isAscii(text) || isValidUtf8(text))
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (char c : text)
-        appendUtf8(out, codePage850Character(static_cast<unsigned char>(c)));
-    return out;
 }
 
 std::string utf8FromDataText(const std::string& text)

@@ -11,12 +11,9 @@
 
 namespace talvoren {
 
-bool isAscii(std::string_view text);
 // The characters of a data text: its UTF-8 when it is valid UTF-8, else its
 // code page 850 bytes.
 std::vector<char32_t> dataTextCharacters(std::string_view text);
-// The data text as UTF-8, every other byte kept.
-std::string utf8Text(std::string_view text);
 // UTF-8 text for the bytes; control characters other than tab become blanks.
 std::string utf8FromDataText(const std::string& text);
 // &, <, >, " and ' as XML entities.

@@ -99,12 +99,30 @@ void appendUtf8(std::string& out, char32_t character)
     }
 }
 
+bool isAscii(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+std::string utf8Text(std::string_view text)
+{
+    // Most texts are ASCII: they are their own UTF-8.
+    if (isAscii(text) || isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (char c : text)
+        appendUtf8(out, codePage850Character(static_cast<unsigned char>(c)));
+    return out;
+}
+
 std::string screenTextOf(const std::string& dataText)
 {
-    bool beyondAscii = false;
-    for (char c : dataText)
-        beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
-    if (!beyondAscii || !isValidUtf8(dataText))
+    if (isAscii(dataText) || !isValidUtf8(dataText))
         return dataText;
     std::string screenText;
     for (char32_t character : utf8Characters(dataText))

@@ -14,6 +14,11 @@ namespace talvoren {
 char32_t codePage850Character(unsigned char byte);
 
 bool isValidUtf8(std::string_view text);
+bool isAscii(std::string_view text);
+
+// The text as UTF-8: itself when it is valid UTF-8, else its bytes read as
+// code page 850.
+std::string utf8Text(std::string_view text);
 
 // The characters of valid UTF-8 text, in order.
 std::vector<char32_t> utf8Characters(std::string_view utf8);

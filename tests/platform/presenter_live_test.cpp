@@ -154,22 +154,107 @@ TEST(WindowPresenterLive, ShowsTheHeadlessScreenScaledWithTheCursorAtTheCurrentE
     EXPECT_GT(seen[1].dimTop, seen[0].dimTop) << "the cursor did not move down with the entry";
 }
 
-TEST(WindowPresenterLive, ClosingTheWindowInterruptsWithoutRewriting)
+TEST(WindowPresenterLive, ClosingOrDestroyingTheWindowInterruptsWithoutRewriting)
 {
     if (!installed({"Xvfb", "xdotool", "import", "convert", "cc"}) || !std::filesystem::exists("/usr/include/X11/Xlib.h"))
         GTEST_SKIP() << "needs Xvfb, xdotool, imagemagick and a C compiler with the Xlib headers";
+    // "close" is the window manager's close button; "destroy" another
+    // client destroying the window, after which every request about it fails.
+    for (const char* ending : {"close", "destroy"}) {
+        TempDir dir;
+        TempDir out;
+        copyFixture(dir, dataFile);
+        const std::string original = readFileBytes(dir / dataFile);
+        ASSERT_EQ(runScript(scripts + "xvfb_session.sh window " TALVOREN_BINARY " " + dir.path.string() + " " +
+                            out.path.string() + " " + dataFile + " key:Return key:m key:g " + ending),
+                  0)
+            << ending;
+        EXPECT_EQ(statusIn(out), 130) << ending;
+        EXPECT_EQ(readFileBytes(out / "stderr"), "Interrompido pelo usuário\n") << ending;
+        EXPECT_EQ(readFileBytes(dir / dataFile), original) << ending;
+        EXPECT_FALSE(readFileBytes(dir / "TALVOREN.$$1").empty()) << ending << ": the saved result is kept for the next run";
+    }
+}
+
+TEST(WindowPresenterLive, TheTitleIsUtf8AndTheWindowAsksForTheSizeThatKeepsEveryColumn)
+{
+    if (!installed({"Xvfb", "xdotool", "xprop", "import", "convert"}))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xprop and imagemagick";
+    TempDir dir;
+    TempDir out;
+    const std::string name = "paran\xC3\xA1.dat";
+    std::filesystem::copy_file(testing::testDataPath("platform/data/" + dataFile), dir / name);
+    // Without a runtime directory the display libraries complain on standard
+    // error; none of it may reach the user.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const int script = runScript(scripts + "xvfb_session.sh window " TALVOREN_BINARY " " + dir.path.string() + " " +
+                                 out.path.string() + " " + name + " props key:f");
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    ASSERT_EQ(script, 0) << readFileBytes(out / "stderr");
+    EXPECT_EQ(statusIn(out), 0);
+    EXPECT_EQ(readFileBytes(out / "stderr"), "");
+    const std::string props = readFileBytes(out / "props.txt");
+    EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"TALVOREN \xE2\x80\x94 paran\xC3\xA1.dat\""), std::string::npos)
+        << props;
+    EXPECT_NE(props.find("program specified minimum size: 640 by 480"), std::string::npos) << props;
+}
+
+TEST(WindowPresenterLive, StartUpNoticesComeInABoxBeforeTheFirstCollection)
+{
+    if (!installed({"Xvfb", "xdotool", "xwininfo", "import", "convert"}))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and imagemagick";
     TempDir dir;
     TempDir out;
     copyFixture(dir, dataFile);
-    const std::string original = readFileBytes(dir / dataFile);
+    const ScreenPixels headless = headlessScreen(dir, "SNAP a.png F", "a.png");
+    // A result left by an interrupted run is what the notice is about.
+    writeFileBytes(dir / "TALVOREN.$$1", " 0  10.0  20.0   3.0  10.0  20.0   3.0  \"01\"\r\n");
     ASSERT_EQ(runScript(scripts + "xvfb_session.sh window " TALVOREN_BINARY " " + dir.path.string() + " " +
-                        out.path.string() + " " + dataFile + " key:Return key:m key:g close"),
-              0);
-    EXPECT_EQ(statusIn(out), 130);
-    const std::string message = readFileBytes(out / "stderr");
+                        out.path.string() + " " + dataFile + " box:Return shot:a key:f"),
+              0)
+        << readFileBytes(out / "stderr");
+    EXPECT_EQ(statusIn(out), 0) << readFileBytes(out / "stderr");
+    EXPECT_NE(readFileBytes(out / "stderr").find("Aviso: TALVOREN.$$1 já contém 1 resultado salvo"), std::string::npos)
+        << "the notice still goes to standard error";
+
+    const Screenshot box = readShot(out, "box");
+    EXPECT_GT(box.width, 100);
+    EXPECT_LE(box.width, 1000) << "the notice is broken into lines";
+    // Under the box the window holds no picture yet: the collection comes
+    // after the box is answered.
+    const Screenshot under = readShot(out, "under-box");
+    int lit = 0;
+    for (int y = 0; y < under.height; ++y)
+        for (int x = 0; x < under.width; ++x)
+            lit += under.grey(x, y) >= 64;
+    EXPECT_EQ(lit, 0);
+    // Then the screen is the one the run would show without the notice.
+    const Screenshot after = readShot(out, "a");
+    ASSERT_EQ(after.width, 1280);
+    ASSERT_EQ(after.height, 960);
+    const Comparison c =
+        compare(headless, [&](int x, int y) { return shadeOfGrey(after.grey(2 * x + 1, (y * 48 + 24) / 10)); });
+    EXPECT_EQ(c.mismatches, 0);
+}
+
+TEST(WindowPresenterLive, TheLibrariesWordsNeverReachTheUser)
+{
+    // A display named but not there, and a Wayland one too: the libraries
+    // that look for them print their own complaints.
+    TempDir dir;
+    copyFixture(dir, dataFile);
+    const std::string environment = "env -u XDG_RUNTIME_DIR DISPLAY=:77 WAYLAND_DISPLAY=talvoren-nada ";
+    const int status = runScript("cd " + dir.path.string() + " && " + environment + TALVOREN_BINARY +
+                                 " --display=window " + dataFile + " </dev/null >" + (dir / "out").string() + " 2>" +
+                                 (dir / "err").string());
+    EXPECT_EQ(status, 2);
+    const std::string message = readFileBytes(dir / "err");
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-    EXPECT_EQ(readFileBytes(dir / dataFile), original);
-    EXPECT_FALSE(readFileBytes(dir / "TALVOREN.$$1").empty()) << "the saved result is kept for the next run";
+    EXPECT_EQ(message.find("XDG_RUNTIME_DIR"), std::string::npos) << message;
+    EXPECT_EQ(message.find("error:"), std::string::npos) << message;
 }
 
 // ---- sixel in xterm ----
