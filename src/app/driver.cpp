@@ -108,9 +108,11 @@ int runMain(const std::vector<std::string>& arguments)
         return static_cast<int>(ExitStatus::Success);
     }
 
-    if (!parsed.options.exportFile.empty() || !parsed.options.plotsDirectory.empty())
+    if (!parsed.options.exportFile.empty() || !parsed.options.meansFile.empty() ||
+        !parsed.options.plotsDirectory.empty()) {
         return runExports({parsed.options.commandTail, parsed.options.exportFile, parsed.options.exportFormat,
-                           parsed.options.plotsDirectory, switches.plainRoutes});
+                           parsed.options.plotsDirectory, switches.plainRoutes, parsed.options.meansFile});
+    }
 
     auto run = std::make_unique<Run>();
     run->options = parsed.options;

@@ -6,7 +6,7 @@ namespace talvoren {
 
 namespace {
 
-enum class OptionName { Help, Version, NoBackup, Display, Keys, Screenshot, Export, Format, Plots };
+enum class OptionName { Help, Version, NoBackup, Display, Keys, Screenshot, Export, ExportMeans, Format, Plots };
 
 struct OptionSpec {
     std::string_view longName;  // after "--"
@@ -24,6 +24,7 @@ constexpr OptionSpec optionTable[] = {
     {"keys", 0, OptionName::Keys, "the name of a key script"},
     {"screenshot", 0, OptionName::Screenshot, "the name of the PNG file to write"},
     {"export", 0, OptionName::Export, "a file name ending in .csv or .txt, or - for standard output"},
+    {"export-means", 0, OptionName::ExportMeans, "a file name ending in .csv or .txt, or - for standard output"},
     {"format", 0, OptionName::Format, "csv or magic"},
     {"plots", 0, OptionName::Plots, "the directory for the SVG figures"},
 };
@@ -71,6 +72,7 @@ std::string applyOption(const OptionSpec& spec, const std::string& value, RunOpt
     case OptionName::Keys: options.keyScriptFile = value; break;
     case OptionName::Screenshot: options.screenshotFile = value; break;
     case OptionName::Export: options.exportFile = value; break;
+    case OptionName::ExportMeans: options.meansFile = value; break;
     case OptionName::Format:
         if (value != "csv" && value != "magic")
             return "--format takes " + std::string(spec.values) + ", not \"" + value + "\"";
@@ -145,8 +147,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
     }
     if (!options.keyScriptFile.empty() && !displayGiven)
         options.display = DisplayChoice::Headless;
-    if (!options.exportFormat.empty() && options.exportFile.empty()) {
-        parsed.error = "--format applies only to the table of --export";
+    if (!options.exportFormat.empty() && options.exportFile.empty() && options.meansFile.empty()) {
+        parsed.error = "--format applies only to the tables of --export and --export-means";
         return parsed;
     }
     if (names.size() > 1) {
@@ -182,8 +184,11 @@ std::string helpText()
            "                       quando os resultados são gravados no arquivo de dados\n"
            "  --export=ARQUIVO     grava os polos de todas as médias de sítio em CSV (.csv\n"
            "                       ou -) ou como tabela MagIC (.txt), sem abrir a tela\n"
-           "  --format=csv|magic   formato da exportação (com --export), quando o nome\n"
-           "                       não o indica\n"
+           "  --export-means=ARQUIVO\n"
+           "                       grava os polos médios salvos no arquivo de dados em CSV\n"
+           "                       (.csv ou -) ou como tabela MagIC locations (.txt)\n"
+           "  --format=csv|magic   formato da exportação (com --export ou --export-means),\n"
+           "                       quando o nome não o indica\n"
            "  --plots=PASTA        grava uma figura SVG por coleção na pasta\n"
            "  -h, --help           mostra este texto\n"
            "  -V, --version        mostra a versão\n"

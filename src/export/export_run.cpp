@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "datafile/field_scanner.h"
+#include "export/mean_pole_table.h"
 #include "export/output_file.h"
 #include "export/svg_plots.h"
 #include "export/table_export.h"
@@ -19,25 +20,27 @@ bool endsWith(const std::string& text, const std::string& ending)
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-TableFormat tableFormatFor(const ExportRequest& request)
+TableFormat tableFormatFor(const ExportRequest& request, const std::string& tableFile)
 {
     if (request.tableFormat == "magic")
         return TableFormat::Magic;
     if (request.tableFormat == "csv")
         return TableFormat::Csv;
-    return endsWith(request.tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
+    return endsWith(tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
 }
 
-void exportTable(const ExportRequest& request)
+using TableWriter = void (*)(FieldScanner&, TableFormat, std::ostream&);
+
+void exportTable(const ExportRequest& request, const std::string& tableFile, TableWriter writeTable)
 {
     FieldScanner scanner = openScanner(request.dataFileName);
-    TableFormat format = tableFormatFor(request);
-    if (request.tableFile == "-") {
-        writeSitePoleTable(scanner, format, std::cout);
+    TableFormat format = tableFormatFor(request, tableFile);
+    if (tableFile == "-") {
+        writeTable(scanner, format, std::cout);
         std::cout.flush();
     } else {
-        OutputFile out(request.tableFile);
-        writeSitePoleTable(scanner, format, out.stream);
+        OutputFile out(tableFile);
+        writeTable(scanner, format, out.stream);
         out.commit();
     }
     closeScanner(scanner);
@@ -60,12 +63,14 @@ void exportPlots(const ExportRequest& request)
 int runExports(const ExportRequest& request)
 {
     if (request.dataFileName.empty()) {
-        std::cerr << "talvoren: --export e --plots precisam do nome do arquivo de dados\n";
+        std::cerr << "talvoren: --export, --export-means e --plots precisam do nome do arquivo de dados\n";
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
         if (!request.tableFile.empty())
-            exportTable(request);
+            exportTable(request, request.tableFile, writeSitePoleTable);
+        if (!request.meansFile.empty())
+            exportTable(request, request.meansFile, writeMeanPoleTable);
         if (!request.plotsDirectory.empty())
             exportPlots(request);
     } catch (const RunStop& stop) {

@@ -1,6 +1,7 @@
 #pragma once
 // The runs that only read the data file and write files for other software:
-// --export (a table of every site pole) and --plots (SVG figures).
+// --export (a table of every site pole), --export-means (a table of the
+// saved mean poles) and --plots (SVG figures).
 
 #include <string>
 
@@ -12,6 +13,7 @@ struct ExportRequest {
     std::string tableFormat;    // "csv", "magic", or empty: from the table file's ending
     std::string plotsDirectory; // --plots: one SVG figure per collection
     bool plainRoutes = false;   // every fast path gives way to its plain route
+    std::string meansFile;      // --export-means: a table of the saved mean poles ("-" for standard output)
 };
 
 // Returns the exit status; stops (bad input, unwritable output) are reported

@@ -3,16 +3,58 @@
 #include <memory>
 
 #include "datafile/field_scanner.h"
+#include "datafile/mean_pole_line.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
+#include "export/mean_pole_lines.h"
 #include "platform/display.h"
 #include "plot/entry_list.h"
 
 namespace talvoren {
 
-void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink)
+namespace {
+
+MeanPoleRow meanPoleRowOf(const FoundMeanPoleLine& found, const SiteContext& site)
 {
+    MeanPoleRow row;
+    const std::optional<MeanPoleLine> line = parseMeanPoleLine(found.bytes);
+    row.site = site.siteName;
+    row.siteLat = site.siteLat;
+    row.siteLon = site.siteLon;
+    row.meanLon = line->meanLon;
+    row.meanLat = line->meanLat;
+    row.meanA95 = line->meanA95;
+    row.secondLon = line->secondLon;
+    row.secondLat = line->secondLat;
+    row.secondA95 = line->secondA95;
+    row.entries = line->list;
+    return row;
+}
+
+} // namespace
+
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means)
+{
+    const std::vector<FoundMeanPoleLine> meanLines = findMeanPoleLines(scanner);
+    std::size_t nextMeanLine = 0;
+    // Mean poles read since the last COL record: their collection is the next.
+    std::vector<MeanPoleRow> waiting;
+    int collectionRecords = 0;
+    const auto handOver = [&](const CollectionHeader* header) {
+        for (MeanPoleRow& row : waiting) {
+            if (header) {
+                row.hasCollection = true;
+                row.collectionRecord = collectionRecords;
+                row.collection = header->title1;
+                row.collectionGroup = header->title2;
+            }
+            if (means)
+                means(row);
+        }
+        waiting.clear();
+    };
+
     CollectionHeader header;
     SiteContext site;
     EntryTable table;
@@ -27,10 +69,13 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     SiteMeanItems items;
 
     while (!atEnd(scanner)) {
+        const long recordLine = scanner.line;
         switch (readRecordStart(scanner).kind) {
         case RecordKind::Collection:
             readCollectionRecord(scanner, header);
             showing = false;
+            ++collectionRecords;
+            handOver(&header);
             break;
         case RecordKind::Site:
             readSiteRecord(scanner, site);
@@ -42,6 +87,15 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             readSampleRecord(scanner);
             break;
         case RecordKind::SiteMean: {
+            while (nextMeanLine < meanLines.size() && meanLines[nextMeanLine].line < recordLine)
+                ++nextMeanLine;
+            if (nextMeanLine < meanLines.size() && meanLines[nextMeanLine].line == recordLine) {
+                // A saved result: passed over to its line end, as the first
+                // pass passes over it.
+                waiting.push_back(meanPoleRowOf(meanLines[nextMeanLine++], site));
+                skipLine(scanner);
+                break;
+            }
             if (!showing) {
                 showing = true;
                 ++collectionNumber;
@@ -84,6 +138,17 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             break;
         }
     }
+    handOver(nullptr);
+}
+
+int entryCountOf(const std::string& entries)
+{
+    if (entries.empty())
+        return 0;
+    int count = 1;
+    for (char c : entries)
+        count += c == ',';
+    return count;
 }
 
 const char* polarityCode(float vgpLat) { return vgpLat >= 0 ? "n" : "r"; }

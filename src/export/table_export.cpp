@@ -78,18 +78,6 @@ void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-// Tabs and line ends would split a MagIC cell; they become blanks. The cell
-// is UTF-8 whatever the data file was written in.
-std::string magicCell(const std::string& dataText)
-{
-    std::string cell = utf8Text(dataText);
-    for (char& c : cell) {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return cell;
-}
-
 std::string magicSampleNames(const std::string& samples)
 {
     std::string names;
@@ -104,9 +92,6 @@ std::string magicSampleNames(const std::string& samples)
     }
 }
 
-// MagIC keeps longitudes east from 0 to 360.
-float magicLongitude(float signedLon) { return signedLon < 0 ? signedLon + 360.0f : signedLon; }
-
 void writeMagicRow(std::ostream& out, const SitePoleRow& row)
 {
     out << magicCell(row.site) << '\t' << magicCell(row.collection) << '\t' << magicSampleNames(row.samples) << '\t'
@@ -118,6 +103,21 @@ void writeMagicRow(std::ostream& out, const SitePoleRow& row)
 }
 
 } // namespace
+
+// Tabs and line ends would split a MagIC cell; they become blanks. The cell
+// is UTF-8 whatever the data file was written in.
+std::string magicCell(const std::string& dataText)
+{
+    std::string cell = utf8Text(dataText);
+    for (char& c : cell) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return cell;
+}
+
+// MagIC keeps longitudes east from 0 to 360.
+float magicLongitude(float signedLon) { return signedLon < 0 ? signedLon + 360.0f : signedLon; }
 
 std::string shortestNumberText(float value)
 {

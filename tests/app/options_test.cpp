@@ -38,6 +38,7 @@ TEST(Options, AValueMayFollowAsTheNextArgument)
         {{"--export", "-", "--format", "magic", "d.dat"}, "", "", "-", "magic", "", DisplayChoice::Auto},
         {{"--plots", "--export", "d.dat"}, "", "", "", "", "--export", DisplayChoice::Auto},
         {{"d.dat", "--keys", "k.txt"}, "k.txt", "", "", "", "", DisplayChoice::Headless},
+        {{"--export-means", "m.csv", "--format", "csv", "d.dat"}, "", "", "", "csv", "", DisplayChoice::Auto},
     };
     for (const Case& c : cases) {
         RunOptions options = parsedWell(c.arguments);
@@ -87,8 +88,9 @@ TEST(Options, UsageErrorsSayWhatWasWrong)
         {{"--plots="}, "option --plots needs a value: the directory for the SVG figures"},
         {{"--format"}, "option --format needs a value: csv or magic"},
         {{"--format", "xls", "--export", "t", "d.dat"}, "--format takes csv or magic, not \"xls\""},
-        {{"--format=csv", "d.dat"}, "--format applies only to the table of --export"},
-        {{"--format=csv", "--plots=f", "d.dat"}, "--format applies only to the table of --export"},
+        {{"--format=csv", "d.dat"}, "--format applies only to the tables of --export and --export-means"},
+        {{"--format=csv", "--plots=f", "d.dat"}, "--format applies only to the tables of --export and --export-means"},
+        {{"--export-means"}, "option --export-means needs a value: a file name ending in .csv or .txt, or - for standard output"},
         {{"--help=yes"}, "option --help takes no value"},
         {{"--colour", "d.dat"}, "unknown option --colour"},
         {{"-x", "d.dat"}, "unknown option -x"},
