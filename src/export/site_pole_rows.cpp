@@ -102,6 +102,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             }
             readSiteMeanItemsInto(scanner, items);
             row.collectionNumber = collectionNumber;
+            row.collectionRecord = collectionRecords;
             row.collection = header.title1;
             row.collectionGroup = header.title2;
             row.site = site.siteName;

@@ -18,6 +18,7 @@ struct FieldScanner;
 
 struct SitePoleRow {
     int collectionNumber = 0; // 1 for the first collection shown
+    int collectionRecord = 0; // the COL record that titles it: 1 for the file's first, 0 before any
     std::string collection;      // title1 of the collection
     std::string collectionGroup; // title2
     std::string site;            // the site name text

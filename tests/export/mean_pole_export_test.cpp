@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +149,53 @@ TEST(MeanPoleExport, TheMagicLocationsTableHasTheColumnsItNames)
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[2], "Paran\xC3\xA1,Grupo,1200,-23.5,-46.6,0,0,87.1,0,0,87.1,0,");
     EXPECT_EQ(rows[3], ",,77,10,20,1.5E-2,-3,2,4,5,6,3,\"9,8,7\"");
+}
+
+std::size_t countOf(const std::string& text, const std::string& pattern)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(MeanPoleFigures, EachCollectionShowsItsOwnMeansWithTheirCirclesAndTheLegendNamesTheSymbols)
+{
+    TempDir dir;
+    testing::writeFileBytes(dir / "dados.dat", twoCollections);
+    testing::writeFileBytes(dir / "keys.txt", "ENTER M G ENTER M G P ENTER ENTER M G F");
+    ASSERT_EQ(testing::runProgram(dir.path, "--keys=keys.txt dados.dat").exitStatus, 0);
+    // A mean before a COL record without site means after it, which no
+    // figure shows; the file's last collection takes no mean of it.
+    std::string data = readFileBytes(dir / "dados.dat");
+    data.insert(data.find("\"SIT\" 1300"), crlf("\"SIT\" 9 1,1,1990 0,0,0 0,0,0 0,0\n"
+                                                 "\"MED\" 5,5 5 5,5 5 \"09,09\"\n\"COL\" \"Vazia\" 3 \"\"\n"));
+    testing::writeFileBytes(dir / "dados.dat", data);
+
+    auto run = testing::runProgram(dir.path, "--plots=figuras dados.dat");
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_EQ(testing::namesIn(dir / "figuras"), (std::vector<std::string>{"01-bacia-sul.svg", "02-serra.svg"}));
+    const std::string first = readFileBytes(dir / "figuras/01-bacia-sul.svg");
+    const std::string second = readFileBytes(dir / "figuras/02-serra.svg");
+    EXPECT_EQ(countOf(first, "<g class=\"mean-pole north\">"), 2u) << first;
+    EXPECT_EQ(countOf(first, "class=\"alpha95\""), 2u);
+    EXPECT_NE(first.find("<title>Polo m\u00E9dio 226, 80.8, alfa95 5 (entradas: 01)</title>"), std::string::npos);
+    EXPECT_EQ(countOf(second, "<g class=\"mean-pole south\">"), 1u) << second;
+    EXPECT_NE(second.find("alfa95 21.5 (entradas: 01,02)"), std::string::npos);
+    EXPECT_EQ(second.find("09,09"), std::string::npos) << "a mean of a collection never shown";
+    for (const std::string* svg : {&first, &second}) {
+        EXPECT_EQ(countOf(*svg, "class=\"pole "), 2u) << "the mean-pole lines are no site poles";
+        EXPECT_NE(svg->find("polo no hemisf\u00E9rio norte"), std::string::npos);
+        EXPECT_NE(svg->find("polo no hemisf\u00E9rio sul"), std::string::npos);
+        EXPECT_NE(svg->find("polo m\u00E9dio salvo"), std::string::npos);
+        for (const char* label : {">0\u00B0<", ">30\u00B0<", ">60\u00B0<"})
+            EXPECT_NE(svg->find(label), std::string::npos) << label;
+        EXPECT_EQ(countOf(*svg, "class=\"latitude\""), 2u);
+    }
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        for (const char* name : {"01-bacia-sul.svg", "02-serra.svg"})
+            EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "figuras" / name).string() + "'").c_str()), 0);
+    }
 }
 
 TEST(MeanPoleLines, AreFoundOnTheLinesTheScannerCounts)
