@@ -1,8 +1,8 @@
 #include "export/mean_pole_lines.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -15,90 +15,65 @@ namespace talvoren {
 namespace {
 
 constexpr char ctrlZ = 26;
-constexpr std::string_view meanPoleStart = "\"MED\"";
+constexpr std::string_view meanPoleStart = "\"MED\" ";
+constexpr std::string_view lineEnds = "\r\n";
 
-// Splits the bytes into lines as they come, block by block, keeping only
-// the lines that may be mean-pole lines.
-struct LineSplitter {
-    std::vector<FoundMeanPoleLine> found;
-    long line = 1;
-    std::string current;       // the line so far, while it may be a mean-pole line
-    std::size_t currentLength = 0;
-    bool afterCr = false;      // a LF now ends no further line
-    bool ended = false;        // a Ctrl-Z ends the data
-
-    void endLine()
-    {
-        if (currentLength == current.size() && parseMeanPoleLine(current))
-            found.push_back({line, current});
-        current.clear();
-        currentLength = 0;
-        ++line;
+// The rest of a line that runs past the buffer, read from the file where
+// the buffer ends. False when the data ends first (the end of the file or
+// a Ctrl-Z): such a line has no line end to be a mean-pole line.
+bool readRestOfLine(const FieldScanner& scanner, std::string& line)
+{
+    off_t at = ::lseek(scanner.fd, 0, SEEK_CUR);
+    if (at < 0)
+        stopOnFileError(errno, scanner.fileName);
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::pread(scanner.fd, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            stopOnFileError(errno, scanner.fileName);
+        if (got == 0)
+            return false;
+        const std::string_view bytes(chunk, static_cast<std::size_t>(got));
+        const std::size_t end = bytes.find_first_of(lineEnds);
+        const std::string_view part = bytes.substr(0, end);
+        if (part.find(ctrlZ) != std::string_view::npos)
+            return false;
+        line.append(part);
+        if (end != std::string_view::npos)
+            return true;
+        at += got;
     }
-
-    void take(std::string_view block)
-    {
-        for (std::size_t at = 0; at < block.size() && !ended; ++at) {
-            const char c = block[at];
-            if (c == ctrlZ) {
-                ended = true;
-                break;
-            }
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                endLine();
-                continue;
-            }
-            // Only a line that begins as a mean-pole line is kept whole.
-            if (currentLength == current.size() &&
-                (currentLength >= meanPoleStart.size() || c == meanPoleStart[currentLength]))
-                current += c;
-            ++currentLength;
-        }
-    }
-
-    // A last line without a line end cannot be a mean-pole line of the
-    // rewrite, which ends every line; nor can the scanner read it as one.
-    std::vector<FoundMeanPoleLine> result() { return std::move(found); }
-};
+}
 
 } // namespace
 
-std::vector<FoundMeanPoleLine> findMeanPoleLinesIn(std::string_view data)
+std::optional<std::string> meanPoleLineAhead(const FieldScanner& scanner)
 {
-    LineSplitter splitter;
-    splitter.take(data);
-    return splitter.result();
-}
-
-std::vector<FoundMeanPoleLine> findMeanPoleLines(const FieldScanner& scanner)
-{
-    if (scanner.fd < 0)
-        return findMeanPoleLinesIn(std::string_view(scanner.buffer).substr(0, scanner.bufferEnd));
-    const int fd = ::open(scanner.fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        stopOnFileError(errno, scanner.fileName);
-    LineSplitter splitter;
-    std::string block(64 * 1024, '\0');
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            stopOnFileError(error, scanner.fileName);
-        }
-        if (got == 0 || splitter.ended)
-            break;
-        splitter.take(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    const std::string_view unread(scanner.buffer.data() + scanner.bufferPos, scanner.bufferEnd - scanner.bufferPos);
+    // Every record is asked: nearly all are told apart by their first bytes.
+    const std::size_t known = std::min(unread.size(), meanPoleStart.size());
+    for (std::size_t k = 0; k < known; ++k) {
+        if (unread[k] != meanPoleStart[k])
+            return std::nullopt;
     }
-    ::close(fd);
-    return splitter.result();
+    std::string line;
+    const std::size_t end = unread.find_first_of(lineEnds);
+    if (end != std::string_view::npos) {
+        line.assign(unread.substr(0, end));
+    } else {
+        // The buffer ends inside the line; after the last block, or a
+        // Ctrl-Z, nothing of the data follows it.
+        if (scanner.fd < 0 || scanner.lastBlock)
+            return std::nullopt;
+        line.assign(unread);
+        if (!readRestOfLine(scanner, line))
+            return std::nullopt;
+    }
+    if (!parseMeanPoleLine(line))
+        return std::nullopt;
+    return line;
 }
 
 } // namespace talvoren

@@ -1,27 +1,21 @@
 #pragma once
-// The saved mean poles of a data file: the lines in exactly the form the
-// finish inserts after a SIT record, found before the file is read record by
-// record, so that the record reading knows, at the start of a MED record,
-// whether it is a site mean or a saved result.
+// The saved mean poles of a data file: a record in exactly the form the
+// finish inserts after a SIT record. Whether a MED record is one must be
+// known before it is read, since a site mean is read item by item and a
+// saved result is passed over whole.
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace talvoren {
 
 struct FieldScanner;
 
-struct FoundMeanPoleLine {
-    long line = 0;     // counted as the scanner counts: CR LF, a lone CR and a lone LF each end one
-    std::string bytes; // from the line's first byte to the CR or LF that ends it
-};
-
-// The mean-pole lines of the data the scanner is about to read, in file
-// order: its file, read once more by name, or the text it holds. Stops the
-// run with the file system's message when the file cannot be read.
-std::vector<FoundMeanPoleLine> findMeanPoleLines(const FieldScanner& scanner);
-
-// The same search over bytes held in memory.
-std::vector<FoundMeanPoleLine> findMeanPoleLinesIn(std::string_view data);
+// The bytes of the record the scanner is about to read, from its first byte
+// to the CR or LF that ends its line, when they are a mean-pole line;
+// nothing otherwise. Consumes nothing: a line that runs past the scanner's
+// buffer is read on from the file without moving the scanner. Stops the
+// run with the file system's message when that read fails.
+std::optional<std::string> meanPoleLineAhead(const FieldScanner& scanner);
 
 } // namespace talvoren

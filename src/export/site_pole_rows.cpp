@@ -15,10 +15,10 @@ namespace talvoren {
 
 namespace {
 
-MeanPoleRow meanPoleRowOf(const FoundMeanPoleLine& found, const SiteContext& site)
+MeanPoleRow meanPoleRowOf(const std::string& bytes, const SiteContext& site)
 {
     MeanPoleRow row;
-    const std::optional<MeanPoleLine> line = parseMeanPoleLine(found.bytes);
+    const std::optional<MeanPoleLine> line = parseMeanPoleLine(bytes);
     row.site = site.siteName;
     row.siteLat = site.siteLat;
     row.siteLon = site.siteLon;
@@ -36,8 +36,6 @@ MeanPoleRow meanPoleRowOf(const FoundMeanPoleLine& found, const SiteContext& sit
 
 void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means)
 {
-    const std::vector<FoundMeanPoleLine> meanLines = findMeanPoleLines(scanner);
-    std::size_t nextMeanLine = 0;
     // Mean poles read since the last COL record: their collection is the next.
     std::vector<MeanPoleRow> waiting;
     int collectionRecords = 0;
@@ -69,7 +67,8 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     SiteMeanItems items;
 
     while (!atEnd(scanner)) {
-        const long recordLine = scanner.line;
+        // Known before the record is read: a saved result is no site mean.
+        const std::optional<std::string> meanLine = meanPoleLineAhead(scanner);
         switch (readRecordStart(scanner).kind) {
         case RecordKind::Collection:
             readCollectionRecord(scanner, header);
@@ -87,12 +86,10 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             readSampleRecord(scanner);
             break;
         case RecordKind::SiteMean: {
-            while (nextMeanLine < meanLines.size() && meanLines[nextMeanLine].line < recordLine)
-                ++nextMeanLine;
-            if (nextMeanLine < meanLines.size() && meanLines[nextMeanLine].line == recordLine) {
+            if (meanLine) {
                 // A saved result: passed over to its line end, as the first
                 // pass passes over it.
-                waiting.push_back(meanPoleRowOf(meanLines[nextMeanLine++], site));
+                waiting.push_back(meanPoleRowOf(*meanLine, site));
                 skipLine(scanner);
                 break;
             }

@@ -35,19 +35,23 @@ bool needsQuotes(const std::string& text)
     return false;
 }
 
-// Tables are UTF-8 whatever the data file was written in.
+// Tables are UTF-8 whatever the data file was written in. Most texts are
+// ASCII, their own UTF-8: one look at each byte tells both that and whether
+// the field needs quotes, and a million rows make no copies.
 void appendCsvField(std::string& line, const std::string& dataText)
 {
-    // Most texts are ASCII, their own UTF-8: a million rows make no copies.
-    if (!isAscii(dataText)) {
-        line += csvField(utf8Text(dataText));
-        return;
+    bool quotes = false;
+    unsigned char highBits = 0;
+    for (char c : dataText) {
+        quotes = quotes || c == ',' || c == '"' || c == '\r' || c == '\n';
+        highBits = static_cast<unsigned char>(highBits | (static_cast<unsigned char>(c) & 0x80u));
     }
-    const std::string& text = dataText;
-    if (needsQuotes(text))
-        line += csvField(text);
+    if (highBits != 0)
+        line += csvField(utf8Text(dataText));
+    else if (quotes)
+        line += csvField(dataText);
     else
-        line += text;
+        line += dataText;
 }
 
 // The row is built in one reused buffer and written at once: an export of a

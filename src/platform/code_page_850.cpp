@@ -1,6 +1,7 @@
 #include "platform/code_page_850.h"
 
 #include <array>
+#include <cstring>
 
 namespace talvoren {
 
@@ -101,8 +102,16 @@ void appendUtf8(std::string& out, char32_t character)
 
 bool isAscii(std::string_view text)
 {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+    // Eight bytes at a time: the tables ask this of every text of every row.
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080u) != 0)
+            return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80)
             return false;
     }
     return true;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "datafile/field_scanner.h"
 #include "export/mean_pole_lines.h"
+#include <optional>
 #include "test_support.h"
 
 namespace talvoren {
@@ -198,23 +200,58 @@ TEST(MeanPoleFigures, EachCollectionShowsItsOwnMeansWithTheirCirclesAndTheLegend
     }
 }
 
-TEST(MeanPoleLines, AreFoundOnTheLinesTheScannerCounts)
+// Whether the record ahead of a scanner over these bytes is a mean-pole line.
+std::optional<std::string> aheadIn(const std::string& bytes)
 {
-    // CR LF, a lone CR and a lone LF each end a line; a Ctrl-Z ends the data;
-    // only lines in exactly the inserted form count.
-    const std::string data = "\"SIT\" 1 1,1,1990 0,0,0 0,0,0 0,0\r\n"
-                             "\"MED\" 1,2 3 4,5 6 \"01\"\r\n"
-                             "\"MED\" 1,2,3,\"A\"\r"
-                             "\"MED\" 7,8 9 10,11 12 \"\"\n"
-                             "\"MED\"  1,2 3 4,5 6 \"01\"\r\n"
-                             "\"MED\" 1,2 3 4,5 6 \"01\"\x1a\r\n"
-                             "\"MED\" 1,2 3 4,5 6 \"02\"\r\n";
-    const std::vector<FoundMeanPoleLine> found = findMeanPoleLinesIn(data);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].line, 2);
-    EXPECT_EQ(found[0].bytes, "\"MED\" 1,2 3 4,5 6 \"01\"");
-    EXPECT_EQ(found[1].line, 4);
-    EXPECT_EQ(found[1].bytes, "\"MED\" 7,8 9 10,11 12 \"\"");
+    FieldScanner scanner = scannerOverText(bytes);
+    return meanPoleLineAhead(scanner);
+}
+
+TEST(MeanPoleLines, AreKnownAheadByTheirExactForm)
+{
+    const std::string line = "\"MED\" 1,2 3 4,5 6 \"01\"";
+    EXPECT_EQ(aheadIn(line + "\r\nx"), line);
+    EXPECT_EQ(aheadIn(line + "\rx"), line);
+    EXPECT_EQ(aheadIn(line + "\nx"), line);
+    EXPECT_EQ(aheadIn(line + ",\r\n"), line + ",");
+    EXPECT_EQ(aheadIn("\"MED\" 7,8 9 10,11 12 \"\"\r\n"), "\"MED\" 7,8 9 10,11 12 \"\"");
+    for (const std::string& other : {std::string("\"MED\" 1,2,3,\"A\"\r\n"), std::string("MED 1,2 3 4,5 6 \"01\"\r\n"),
+                                     std::string(" \"MED\" 1,2 3 4,5 6 \"01\"\r\n"), line, line + "\x1a\r\n",
+                                     std::string("\"MED\""), std::string("")})
+        EXPECT_EQ(aheadIn(other), std::nullopt) << other;
+}
+
+TEST(MeanPoleLines, AreKnownAheadAcrossTheBlocksAFileIsReadIn)
+{
+    // A mean-pole line across the end of the scanner's first block, cut at
+    // several places, and one cut by a Ctrl-Z; the scanner is not moved.
+    const std::string line = "\"MED\" 1,2 3 4,5 6 \"01\"";
+    struct Case {
+        std::size_t cut;
+        std::string after;
+        bool found;
+    };
+    const Case cases[] = {{2, "\r\n", true},         {10, "\r\n", true},  {line.size(), "\r\n", true},
+                          {line.size() - 1, "", false}, {10, "\x1a\r\n", false}, {10, "", false}};
+    for (const Case& c : cases) {
+        std::string data;
+        while (data.size() + 40 < 65536 - c.cut)
+            data += "\"REM\" enchimento\r\n";
+        data += std::string(65536 - c.cut - data.size() - 2, 'x') + "\r\n";
+        const std::size_t start = data.size();
+        data += line + c.after;
+        TempDir dir;
+        testing::writeFileBytes(dir / "d.dat", data);
+        FieldScanner scanner = openScanner((dir / "d.dat").string());
+        const long lineOfMean = 1 + std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(start), '\n');
+        while (scanner.line < lineOfMean)
+            skipLine(scanner);
+        const long lineBefore = scanner.line;
+        EXPECT_EQ(meanPoleLineAhead(scanner).has_value(), c.found) << c.cut;
+        EXPECT_EQ(scanner.line, lineBefore);
+        EXPECT_EQ(readTextStart(scanner, 5), "MED") << "the scanner reads on where it stood";
+        closeScanner(scanner);
+    }
 }
 
 } // namespace
