@@ -246,7 +246,10 @@ TEST(WindowPresenterLive, TheLibrariesWordsNeverReachTheUser)
     // that look for them print their own complaints.
     TempDir dir;
     copyFixture(dir, dataFile);
-    const std::string environment = "env -u XDG_RUNTIME_DIR DISPLAY=:77 WAYLAND_DISPLAY=talvoren-nada ";
+    // Under the sanitizers the display libraries' own allocations, kept for
+    // the life of the process, are not the program's leaks.
+    const std::string environment = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                    "env -u XDG_RUNTIME_DIR DISPLAY=:77 WAYLAND_DISPLAY=talvoren-nada ";
     const int status = runScript("cd " + dir.path.string() + " && " + environment + TALVOREN_BINARY +
                                  " --display=window " + dataFile + " </dev/null >" + (dir / "out").string() + " 2>" +
                                  (dir / "err").string());
