@@ -74,6 +74,7 @@ PassEnd readUntilCollectionEnds(Run& run)
             break;
         case RecordKind::Empty:
             break;
+        case RecordKind::MeanPole: // a result, not a site mean
         case RecordKind::Other:
             skipLine(data);
             break;

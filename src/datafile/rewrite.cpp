@@ -303,6 +303,7 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
         writeSample(data, block, start.tag);
         break;
     case RecordKind::SiteMean: // copied as it stands, like any other tag
+    case RecordKind::MeanPole:
     case RecordKind::Other:
         writeOther(data, block, start.tag);
         break;

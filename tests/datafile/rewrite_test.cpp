@@ -226,6 +226,10 @@ std::vector<ReadRecord> readLikeFirstPass(const std::string& text)
         }
         case RecordKind::Empty:
             break;
+        case RecordKind::MeanPole:
+            record.texts = {"mean pole"};
+            skipLine(scanner);
+            break;
         case RecordKind::Other:
             skipLine(scanner);
             break;
@@ -267,15 +271,15 @@ TEST(RewriteReadAgain, MeanPoleLineWithFewNamesDoesNotHideTheNextLine)
                               "\"MED\" 10,20,3,\"05,06\"", "\"SIT\" 1203 2,1,1 -10,0,0 20,0,0 0,0", inserted}))
             << list;
 
-        // The inserted line is a site mean and the rest of its line another
-        // record; the site after it keeps its place, and the file's last
-        // line reads to the end without running past it.
+        // The inserted line is known as a mean pole and passed over whole;
+        // the site after it keeps its place, and the file's last line reads
+        // to the end without running past it.
         std::vector<ReadRecord> again = readLikeFirstPass(text);
-        ASSERT_EQ(tagsOf(again), (std::vector<std::string>{"SIT", "MED", "-44", "SIT", "MED", "SIT", "MED", "-44"}))
-            << list;
-        EXPECT_EQ(again[1].numbers, (std::vector<float>{123.4f, -45.6f, 3.2f}));
-        EXPECT_EQ(again[3].numbers, (std::vector<float>{1204, -30, 40}));
-        EXPECT_EQ(again[4].texts, (std::vector<std::string>{"05,06"}));
+        ASSERT_EQ(tagsOf(again), (std::vector<std::string>{"SIT", "MED", "SIT", "MED", "SIT", "MED"})) << list;
+        EXPECT_EQ(again[1].texts, (std::vector<std::string>{"mean pole"}));
+        EXPECT_EQ(again[2].numbers, (std::vector<float>{1204, -30, 40}));
+        EXPECT_EQ(again[3].texts, (std::vector<std::string>{"05,06"}));
+        EXPECT_EQ(again[5].texts, (std::vector<std::string>{"mean pole"}));
     }
 }
 
