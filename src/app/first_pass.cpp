@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/run_state.h"
+#include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/rewrite.h"
@@ -20,7 +21,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 
 void openDataFile(Run& run)
 {
-    run.dataFile = openScanner(run.driver.dataFileName);
+    run.dataFile = openDataFileScanner(run.driver.dataFileName);
 }
 
 void closeDataFile(Run& run)

@@ -6,8 +6,8 @@
 
 namespace talvoren {
 
-// Results left in the store by an earlier run, and a data file whose lines
-// end in a line feed alone.
+// Results left in the store by an earlier run, a data file that mixes line
+// ends of CR LF and LF alone, and one whose end mark has more after it.
 void printStartupNotices(const std::string& dataFileName);
 
 } // namespace talvoren

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -143,6 +144,20 @@ DataFileShape shapeOfDataText(std::string_view text)
     ShapeWalker walker;
     walker.take(text.data(), text.size());
     return walker.finish();
+}
+
+FieldScanner openDataFileScanner(const std::string& fileName)
+{
+    if (shapeOfDataFile(fileName, ShapeWalk::LineFeedsOnly).lineEnds == LineEnds::LineFeedsOnly)
+        return openLineFeedScanner(fileName);
+    return openScanner(fileName);
+}
+
+FieldScanner dataTextScanner(std::string text, std::string fileName)
+{
+    if (shapeOfDataText(text).lineEnds == LineEnds::LineFeedsOnly)
+        return lineFeedScannerOverText(std::move(text), std::move(fileName));
+    return scannerOverText(std::move(text), std::move(fileName));
 }
 
 } // namespace talvoren

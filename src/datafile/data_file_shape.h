@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/field_scanner.h"
+
 namespace talvoren {
 
 enum class LineEnds {
@@ -38,5 +40,10 @@ enum class ShapeWalk { LineFeedsOnly, Whole };
 // empty one (its reading says why it cannot be opened).
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk);
 DataFileShape shapeOfDataText(std::string_view text);
+
+// A scanner over a data file (or its text), reading each LF as CR LF when
+// the lines end with a LF alone.
+FieldScanner openDataFileScanner(const std::string& fileName);
+FieldScanner dataTextScanner(std::string text, std::string fileName = {});
 
 } // namespace talvoren

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "datafile/field_scanner.h"
+#include "datafile/data_file_shape.h"
 #include "export/output_file.h"
 #include "export/svg_plots.h"
 #include "export/table_export.h"
@@ -30,7 +30,7 @@ TableFormat tableFormatFor(const ExportRequest& request)
 
 void exportTable(const ExportRequest& request)
 {
-    FieldScanner scanner = openScanner(request.dataFileName);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
     TableFormat format = tableFormatFor(request);
     if (request.tableFile == "-") {
         writeSitePoleTable(scanner, format, std::cout);
@@ -50,7 +50,7 @@ void exportPlots(const ExportRequest& request)
     std::filesystem::create_directory(request.plotsDirectory, error);
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
-    FieldScanner scanner = openScanner(request.dataFileName);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
     writeCollectionPlots(scanner, request.plotsDirectory);
     closeScanner(scanner);
 }

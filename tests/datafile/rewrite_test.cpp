@@ -62,7 +62,8 @@ TEST(RewrittenText, EveryRecordKind)
         {"earlier mean-pole line", crlfLines({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""}),
          crlfLines({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""})},
         {"other tag", crlfLines({"REM, campanha 1987"}), crlfLines({"\"REM\"  campanha 1987"})},
-        {"other tag cut to three letters", crlfLines({"Comentario, x"}), crlfLines({"\"COM\"  x"})},
+        {"other tag with a longer first field, as it stood", crlfLines({"Comentario, x"}), crlfLines({"Comentario, x"})},
+        {"other tag of three letters in quotes", crlfLines({"\"OBS\" x, y"}), crlfLines({"\"OBS\" x, y"})},
         // A lone comma ends an empty first field, and its line end then
         // gives a second one.
         {"empty first fields", crlfLines({"", ",", "\"\"", "   "}), crlfLines({"", "", "", "", ""})},
@@ -73,8 +74,10 @@ TEST(RewrittenText, EveryRecordKind)
          crlfLines({"\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4", "\"COL\" \"a\" 7 \"b\""})},
         {"known tag alone on its line", crlfLines({"AMO", "1203A,12.5,3.2,X,Y,4.5,6.7,Z,8.9,1.2"}),
          crlfLines({"\"AMO\" \"1203A\" 12.5 3.2 \"X\" \"Y\",4.5,6.7 \"Z\",8.9,1.2"})},
-        {"other tag alone: the next line is its rest", crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "COL,a,1,b"}),
-         crlfLines({"\"NOT\" SIT,1,1,1,1,1,0,0,1,0,0,0,0", "\"COL\" \"a\" 1 \"b\""})},
+        {"other tag alone: the next line is its rest, both kept", crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "COL,a,1,b"}),
+         crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "\"COL\" \"a\" 1 \"b\""})},
+        {"other tag of three letters alone: the next line is its rest", crlfLines({"REM", "SIT,1,1,1,1,1,0,0,1,0,0,0,0"}),
+         crlfLines({"\"REM\" SIT,1,1,1,1,1,0,0,1,0,0,0,0"})},
         {"last line without line end", "REM, no end", crlfLines({"\"REM\"  no end"})},
     };
     for (const LineCase& c : cases) {
