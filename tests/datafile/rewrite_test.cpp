@@ -286,6 +286,32 @@ TEST(RewriteReadAgain, MeanPoleLineWithFewNamesDoesNotHideTheNextLine)
     }
 }
 
+// Records copied with the rest of their line whose first field is longer
+// than a tag are written as they stood, so the file reads again into the
+// same records: none of them swallows or loses a line.
+TEST(RewriteReadAgain, RecordsWithLongFirstFieldsReadAsBefore)
+{
+    const std::string nul("\0", 1);
+    const std::vector<std::string> texts = {
+        crlfLines({"OBS amostra 1201D descartada (fraturada)", "MED,10,-30,5,\"A,B\"", "SIT,1,1,1,1,-10,0,0,20,0,0,0,0"}),
+        crlfLines({"MED,350.0,-35.0,4.0,", "350.0,-35.0,4.0,\"3108A\"", "MED,1,2,3,\"x\""}),
+        crlfLines({"\"Nota sem fim", "MED,11,-31,5,\"C\"", "REM, a\" b", "MED,1,2,3,\"y\""}),
+        crlfLines({"REMARK" + nul + "S, x" + nul, "Observacao,", "MED,1,2,3,\"z\"", "Fim"}) + "REM, x\r\n",
+        crlfLines({"OBS\ttab \"quoted\" words, and more", "MEDIA,5,6,7,\"w\"", "MED,1,2,3,\"v\""}),
+    };
+    for (const std::string& text : texts) {
+        const std::string again = rewrittenText(text, "");
+        const std::vector<ReadRecord> before = readLikeFirstPass(text);
+        const std::vector<ReadRecord> after = readLikeFirstPass(again);
+        EXPECT_EQ(tagsOf(after), tagsOf(before)) << ::testing::PrintToString(again);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].numbers, before[i].numbers) << i;
+            EXPECT_EQ(after[i].texts, before[i].texts) << i;
+        }
+    }
+}
+
 TEST(RewriteReadAgain, OtherTagWithBlankRestDoesNotHideTheNextLine)
 {
     const std::string data = crlfLines({"REM,", "SIT,1203,1,1,1,-10,0,0,20,0,0,0,0", "XYZ,   ",
