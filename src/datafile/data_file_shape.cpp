@@ -1,11 +1,15 @@
 #include "datafile/data_file_shape.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -17,22 +21,65 @@ namespace talvoren {
 namespace {
 
 constexpr char ctrlZ = 26;
+constexpr std::uint64_t nowhere = static_cast<std::uint64_t>(-1);
 
 bool isPadding(char c) { return c == ctrlZ || c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The walk over the bytes, a block at a time.
+// The bytes of the file: mapped whole where the system allows, otherwise
+// read a block at a time.
+struct ByteSource {
+    std::string_view mapped;
+    int fd = -1;
+    std::uint64_t size = 0;
+
+    // Hands the bytes from `from` to `to` to take, a block at a time, for
+    // as long as take returns true.
+    template <typename Take>
+    void walk(std::uint64_t from, std::uint64_t to, Take take) const
+    {
+        if (fd < 0) {
+            take(mapped.data() + from, static_cast<std::size_t>(to - from));
+            return;
+        }
+        std::vector<char> block(std::size_t{1} << 18);
+        while (from < to) {
+            const ssize_t got = ::pread(fd, block.data(), std::min<std::uint64_t>(block.size(), to - from),
+                                        static_cast<off_t>(from));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || !take(block.data(), static_cast<std::size_t>(got)))
+                return;
+            from += static_cast<std::uint64_t>(got);
+        }
+    }
+};
+
+#if defined(__SSE2__)
+// One bit per byte of the 64 at p that equals c.
+inline std::uint64_t bitsOf(const char* p, char c)
+{
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
+        bits |= static_cast<std::uint64_t>(found) << (16 * part);
+    }
+    return bits;
+}
+#endif
+
+// The walk over the bytes, a block at a time. Lines are not counted on
+// the way: the few shapes that name a line count them afterwards, up to it.
 struct ShapeWalker {
     DataFileShape shape;
     ShapeWalk walk = ShapeWalk::Whole;
     bool sawCr = false;
     bool sawLineFeed = false;
     bool previousWasCr = false; // the last byte of the block before
-    long crs = 0;
-    long loneLineFeeds = 0;
+    std::uint64_t firstLoneLineFeed = nowhere;
     bool afterEndMark = false;
     std::uint64_t offset = 0;   // of the block's first byte in the file
 
-    // True while the walk needs more bytes.
     bool wantsMore() const
     {
         if (afterEndMark)
@@ -40,110 +87,138 @@ struct ShapeWalker {
         return walk == ShapeWalk::Whole || !sawCr;
     }
 
-    // The line ends of bytes before the end mark.
-    void lineEndsOf(const char* p, std::size_t size)
+    void loneLineFeedAt(std::uint64_t at)
+    {
+        if (firstLoneLineFeed == nowhere)
+            firstLoneLineFeed = at;
+    }
+
+    // The line ends of the bytes up to the first Ctrl-Z among them; returns
+    // its place, or size when there is none.
+    std::size_t lineEndsOf(const char* p, std::size_t size)
     {
         std::size_t i = 0;
 #if defined(__SSE2__)
-        // Sixteen bytes at a time: a LF is lone when the byte before it is no CR.
-        for (; i + 16 <= size; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
-            const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
-            if ((cr | lf) == 0) {
-                previousWasCr = false;
-                continue;
-            }
-            const unsigned lone = lf & ~((cr << 1 | (previousWasCr ? 1u : 0u)) & 0xFFFFu);
-            sawCr = sawCr || cr != 0;
-            sawLineFeed = sawLineFeed || lf != 0;
-            if (lone != 0 && shape.firstLoneLineFeedLine == 0) {
-                const unsigned before = (1u << __builtin_ctz(lone)) - 1;
-                shape.firstLoneLineFeedLine = crs + __builtin_popcount(cr & before) + loneLineFeeds + 1;
-            }
-            crs += __builtin_popcount(cr);
-            loneLineFeeds += __builtin_popcount(lone);
-            previousWasCr = (cr >> 15 & 1u) != 0;
+        // Sixty-four bytes at a time: a LF is lone when the byte before it is no CR.
+        std::uint64_t anyCr = 0;
+        std::uint64_t anyLineFeed = 0;
+        for (; i + 64 <= size; i += 64) {
+            if (bitsOf(p + i, ctrlZ) != 0)
+                break; // the bytes before it go one by one
+            const std::uint64_t cr = bitsOf(p + i, '\r');
+            const std::uint64_t lf = bitsOf(p + i, '\n');
+            const std::uint64_t lone = lf & ~(cr << 1 | (previousWasCr ? 1u : 0u));
+            if (lone != 0)
+                loneLineFeedAt(offset + i + static_cast<std::uint64_t>(std::countr_zero(lone)));
+            anyCr |= cr;
+            anyLineFeed |= lf;
+            previousWasCr = (cr >> 63) != 0;
         }
+        sawCr = sawCr || anyCr != 0;
+        sawLineFeed = sawLineFeed || anyLineFeed != 0;
 #endif
         for (; i < size; ++i) {
             const char c = p[i];
+            if (c == ctrlZ)
+                return i;
             if (c == '\r') {
                 sawCr = true;
-                ++crs;
             } else if (c == '\n') {
                 sawLineFeed = true;
-                if (!previousWasCr) {
-                    if (shape.firstLoneLineFeedLine == 0)
-                        shape.firstLoneLineFeedLine = crs + loneLineFeeds + 1;
-                    ++loneLineFeeds;
-                }
+                if (!previousWasCr)
+                    loneLineFeedAt(offset + i);
             }
             previousWasCr = c == '\r';
         }
+        return size;
     }
 
-    void take(const char* p, std::size_t size)
+    bool take(const char* p, std::size_t size)
     {
         if (!afterEndMark) {
-            const void* mark = std::memchr(p, ctrlZ, size);
-            const std::size_t data = mark != nullptr ? static_cast<std::size_t>(static_cast<const char*>(mark) - p) : size;
-            lineEndsOf(p, data);
-            if (mark == nullptr) {
+            const std::size_t data = lineEndsOf(p, size);
+            if (data == size) {
                 offset += size;
-                return;
+                return wantsMore();
             }
             afterEndMark = true;
             shape.hasEndMark = true;
             shape.endMarkOffset = offset + data;
-            shape.endMarkLine = crs + loneLineFeeds + 1;
             p += data;
             size -= data;
         }
         for (std::size_t i = 0; i < size && !shape.keepsBytesAfterEndMark; ++i)
             shape.keepsBytesAfterEndMark = !isPadding(p[i]);
         offset += size;
-    }
-
-    DataFileShape finish()
-    {
-        if (sawCr)
-            shape.lineEnds = loneLineFeeds > 0 ? LineEnds::Mixed : LineEnds::CarriageReturns;
-        else if (sawLineFeed)
-            shape.lineEnds = LineEnds::LineFeedsOnly;
-        if (shape.lineEnds != LineEnds::Mixed)
-            shape.firstLoneLineFeedLine = 0;
-        return shape;
+        return wantsMore();
     }
 };
+
+// The line that the byte at `at` stands on, as the scanner counts lines.
+long lineAt(const ByteSource& bytes, std::uint64_t at)
+{
+    long lines = 1;
+    bool previousWasCr = false;
+    bytes.walk(0, at, [&](const char* p, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (p[i] == '\r' || (p[i] == '\n' && !previousWasCr))
+                ++lines;
+            previousWasCr = p[i] == '\r';
+        }
+        return true;
+    });
+    return lines;
+}
+
+DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk)
+{
+    ShapeWalker walker;
+    walker.walk = walk;
+    bytes.walk(0, bytes.size, [&](const char* p, std::size_t size) { return walker.take(p, size); });
+    DataFileShape shape = walker.shape;
+    if (walker.sawCr)
+        shape.lineEnds = walker.firstLoneLineFeed != nowhere ? LineEnds::Mixed : LineEnds::CarriageReturns;
+    else if (walker.sawLineFeed)
+        shape.lineEnds = LineEnds::LineFeedsOnly;
+    if (shape.lineEnds == LineEnds::Mixed)
+        shape.firstLoneLineFeedLine = lineAt(bytes, walker.firstLoneLineFeed);
+    if (shape.keepsBytesAfterEndMark)
+        shape.endMarkLine = lineAt(bytes, shape.endMarkOffset);
+    return shape;
+}
 
 } // namespace
 
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
 {
-    ShapeWalker walker;
-    walker.walk = walk;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return walker.finish();
-    std::vector<char> block(std::size_t{1} << 16);
-    while (walker.wantsMore()) {
-        ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        walker.take(block.data(), static_cast<std::size_t>(got));
+    ByteSource bytes;
+    bytes.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (bytes.fd < 0)
+        return DataFileShape{};
+    struct stat status {};
+    void* map = MAP_FAILED;
+    if (::fstat(bytes.fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        bytes.size = static_cast<std::uint64_t>(status.st_size);
+        map = ::mmap(nullptr, bytes.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, bytes.fd, 0);
+    } else {
+        bytes.size = nowhere; // read to the end, however far it is
     }
-    ::close(fd);
-    return walker.finish();
+    DataFileShape shape;
+    if (map != MAP_FAILED) {
+        ::madvise(map, bytes.size, MADV_SEQUENTIAL);
+        ByteSource mapped{std::string_view(static_cast<const char*>(map), bytes.size), -1, bytes.size};
+        shape = shapeOf(mapped, walk);
+        ::munmap(map, bytes.size);
+    } else {
+        shape = shapeOf(bytes, walk);
+    }
+    ::close(bytes.fd);
+    return shape;
 }
 
 DataFileShape shapeOfDataText(std::string_view text)
 {
-    ShapeWalker walker;
-    walker.take(text.data(), text.size());
-    return walker.finish();
+    return shapeOf(ByteSource{text, -1, text.size()}, ShapeWalk::Whole);
 }
 
 FieldScanner openDataFileScanner(const std::string& fileName)

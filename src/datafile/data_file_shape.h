@@ -24,7 +24,7 @@ struct DataFileShape {
     long firstLoneLineFeedLine = 0; // Mixed: the first line that a LF alone ends
     bool hasEndMark = false;        // a Ctrl-Z ends the data before the end of the file
     std::uint64_t endMarkOffset = 0;
-    long endMarkLine = 0;           // the line the Ctrl-Z stands on
+    long endMarkLine = 0;           // the line the Ctrl-Z stands on, known when bytes after it are kept
     // Something other than Ctrl-Z, NUL, blank, tab, CR and LF follows the
     // end mark: the rewrite keeps the file's bytes from the end mark on.
     bool keepsBytesAfterEndMark = false;

@@ -59,8 +59,8 @@ DataFileShape plainShapeOf(std::string_view text)
 std::string describe(const DataFileShape& s)
 {
     return std::to_string(static_cast<int>(s.lineEnds)) + " lone@" + std::to_string(s.firstLoneLineFeedLine) +
-           (s.hasEndMark ? " mark@" + std::to_string(s.endMarkOffset) + " line " + std::to_string(s.endMarkLine) : "") +
-           (s.keepsBytesAfterEndMark ? " keeps" : "");
+           (s.hasEndMark ? " mark@" + std::to_string(s.endMarkOffset) : "") +
+           (s.keepsBytesAfterEndMark ? " keeps, mark on line " + std::to_string(s.endMarkLine) : "");
 }
 
 TEST(DataFileShape, TellsTheKindsOfFile)
@@ -109,8 +109,8 @@ TEST(DataFileShape, IsThePlainReadingOfTheBytesWhereverTheyStand)
 {
     const std::string alphabet{"\r\nx\x1a", 4};
     for (const std::string& core : testing::everyTextOf(alphabet, 5)) {
-        for (std::size_t before = 0; before <= 34; before += 1) {
-            const std::string text = std::string(before, 'a') + core + std::string(20, 'b') + core;
+        for (std::size_t before = 0; before <= 68; before += 1) {
+            const std::string text = std::string(before, 'a') + core + std::string(60, 'b') + core + std::string(70, 'c');
             EXPECT_EQ(describe(shapeOfDataText(text)), describe(plainShapeOf(text))) << ::testing::PrintToString(text);
         }
     }
