@@ -93,10 +93,12 @@ void handOn(OutputBlock& block)
 {
     const RecordPlace& place = *block.place;
     block.refused = true;
-    constexpr std::size_t shown = 40;
-    const std::string part(text.substr(0, shown));
-    stopRun("O texto \"" + part + (text.size() > shown ? "..." : "") +
-                "\" contém aspas (\"), que a regravação não pode escrever entre aspas; o arquivo de dados não foi "
+    // A long text is shown by its start, cut where no UTF-8 character is split.
+    std::size_t shown = std::min<std::size_t>(text.size(), 40);
+    while (shown < text.size() && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown;
+    stopRun("O texto «" + std::string(text.substr(0, shown)) + (shown < text.size() ? "..." : "") +
+                "» contém aspas (\"), que a regravação não pode escrever entre aspas; o arquivo de dados não foi "
                 "alterado e os resultados continuam em " + resultsStoreName +
                 ". Tire as aspas desse texto (ou troque-as por apóstrofos) e termine de novo",
             place.data.fileName, place.line);
@@ -337,8 +339,14 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
 {
     const RecordPlace place{data, data.line};
     block.place = &place;
+    // The record's bytes are kept while its first field is read; only a
+    // record written as it stood needs them after that.
     keepBytesFromHere(data);
     RecordStart start = readRecordStart(data);
+    const bool asItStood =
+        start.longField && (start.kind == RecordKind::SiteMean || start.kind == RecordKind::Other);
+    if (!asItStood)
+        releaseBytes(data);
     switch (start.kind) {
     case RecordKind::Empty: {
         Line line = startLine(block, 0, 0);
@@ -360,7 +368,7 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
     case RecordKind::SiteMean: // copied as it stands, like any other tag
     case RecordKind::MeanPole:
     case RecordKind::Other:
-        if (start.longField)
+        if (asItStood)
             writeAsItStood(data, block);
         else
             writeOther(data, block, start.tag);

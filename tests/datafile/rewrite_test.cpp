@@ -419,3 +419,37 @@ TEST(RewriteDataFile, StopLeavesDataFileOldAndTemporaryFilesKept)
 
 } // namespace
 } // namespace talvoren
+
+namespace talvoren {
+namespace {
+
+// Every text the rewrite writes between quotes is checked for a quote, the
+// list of a saved result too; the stop names the record's line (for an
+// inserted line, that of its site).
+TEST(RewriteRefusal, AQuoteInAnyQuotedTextStopsTheRewriteAtItsLine)
+{
+    struct Case {
+        std::string data;
+        std::string store;
+        long line;
+    };
+    const std::string site = "SIT,7,1,1,1990,-10,0,0,20,0,0,0,0";
+    const Case cases[] = {
+        {crlfLines({"REM, x", "COL,a\"b,1,c"}), "", 2},
+        {crlfLines({"REM, x", "COL,a,1,c\"d"}), "", 2},
+        {crlfLines({"BLO,B\"1,1,2,3,4,5,6,7"}), "", 1},
+        {crlfLines({"REM, x", "", "AMO,1,2,3,4,5,6,7,x\"y,9,10"}), "", 3},
+        {crlfLines({"REM, x", site}), " 7  1.0  2.0   3.0  4.0  5.0   6.0  01\"02\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        const RunStop stop = stopOf([&] { rewrittenText(c.data, c.store); });
+        EXPECT_NE(stop.message.find("contém aspas"), std::string::npos) << stop.message;
+        EXPECT_EQ(stop.line, c.line) << ::testing::PrintToString(c.data);
+    }
+    // A line written as it stood is not quoted, and a text without a quote passes.
+    EXPECT_EQ(rewrittenText(crlfLines({"Nota: 12\"01 partido, ver", "COL,Serra Geral,1,x"}), ""),
+              crlfLines({"Nota: 12\"01 partido, ver", "\"COL\" \"Serra Geral\" 1 \"x\""}));
+}
+
+} // namespace
+} // namespace talvoren
