@@ -37,7 +37,10 @@ enum class ShapeWalk { LineFeedsOnly, Whole };
 
 // Lines are counted as the scanner counts them: a CR, or a LF that does not
 // follow a CR, ends one. A file that cannot be opened gives the shape of an
-// empty one (its reading says why it cannot be opened).
+// empty one (its reading says why it cannot be opened). The last whole walk
+// is remembered with the state of its file (inode, size, modification and
+// change times): asked again while that state is unchanged, as the finish
+// asks after the start-up did, the shape is given without a walk.
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk);
 DataFileShape shapeOfDataText(std::string_view text);
 

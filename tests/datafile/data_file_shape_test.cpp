@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datafile/data_file_shape.h"
+#include "platform/file_system.h"
 #include "test_support.h"
 
 namespace talvoren {
@@ -127,8 +128,9 @@ TEST(DataFileShape, OfAFileIsThatOfItsText)
         std::string mixed = text;
         mixed.insert(at, "\n");
         mixed.insert(at + 20000, "\x1amore");
-        writeFileBytes(dir / "d.dat", mixed);
-        const DataFileShape ofFile = shapeOfDataFile((dir / "d.dat").string(), ShapeWalk::Whole);
+        const std::string name = (dir / ("d" + std::to_string(at) + ".dat")).string();
+        writeFileBytes(name, mixed);
+        const DataFileShape ofFile = shapeOfDataFile(name, ShapeWalk::Whole);
         EXPECT_EQ(describe(ofFile), describe(plainShapeOf(mixed))) << at;
         EXPECT_EQ(ofFile.lineEnds, LineEnds::Mixed);
     }
@@ -141,6 +143,20 @@ TEST(DataFileShape, OfAFileIsThatOfItsText)
     writeFileBytes(dir / "lf.dat", lf);
     EXPECT_EQ(shapeOfDataFile((dir / "lf.dat").string(), ShapeWalk::LineFeedsOnly).lineEnds, LineEnds::Mixed);
     EXPECT_EQ(shapeOfDataFile((dir / "none.dat").string(), ShapeWalk::Whole).lineEnds, LineEnds::None);
+}
+
+// A file written to after its walk is walked again.
+TEST(DataFileShape, OfAChangedFileIsWalkedAgain)
+{
+    testing::TempDir dir;
+    const std::string name = (dir / "d.dat").string();
+    writeFileBytes(name, "REM, a\r\n");
+    EXPECT_EQ(shapeOfDataFile(name, ShapeWalk::Whole).lineEnds, LineEnds::CarriageReturns);
+    EXPECT_EQ(shapeOfDataFile(name, ShapeWalk::Whole).lineEnds, LineEnds::CarriageReturns);
+    appendToFile(name, "REM, b\n");
+    const DataFileShape changed = shapeOfDataFile(name, ShapeWalk::Whole);
+    EXPECT_EQ(changed.lineEnds, LineEnds::Mixed);
+    EXPECT_EQ(changed.firstLoneLineFeedLine, 2);
 }
 
 } // namespace
