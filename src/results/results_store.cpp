@@ -83,7 +83,7 @@ bool endsItsLine(FieldScanner& scanner, long startLine)
 int openStoreFile()
 {
     for (;;) {
-        int fd = ::open(resultsStoreName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = ::open(resultsStoreName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
         if (errno == EINTR)
@@ -93,6 +93,14 @@ int openStoreFile()
             refuseSymbolicLink();
         stopOnFileError(errno, resultsStoreName);
     }
+}
+
+[[noreturn]] void refuseOtherKindOfFile()
+{
+    stopRun(std::string(resultsStoreName) +
+                " não é um arquivo comum; o programa só guarda resultados num arquivo comum do diretório atual."
+                " Nada foi alterado. Dê outro nome ao que tem esse nome e rode o programa de novo",
+            resultsStoreName);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -105,6 +113,8 @@ bool nameStandsFor(int fd)
     struct stat named {};
     if (::fstat(fd, &held) != 0)
         stopOnFileError(errno, resultsStoreName);
+    if (!S_ISREG(held.st_mode))
+        refuseOtherKindOfFile();
     if (::lstat(resultsStoreName, &named) != 0)
         return false;
     if (S_ISLNK(named.st_mode))
@@ -191,6 +201,11 @@ StoredResults readStoredResults(std::string bytes, const std::string& fileName)
             stopOnUnreadableStore(fileName, startLine, "a linha não tem a forma de um resultado salvo");
         stored.readingEnds.push_back(scanner.bufferPos);
     }
+    // The reading ends at a Ctrl-Z as well as at the last byte: results after
+    // one would be lost with the store at the finish.
+    const std::size_t readTo = stored.readingEnds.empty() ? 0 : stored.readingEnds.back();
+    if (stored.bytes.find_first_not_of(std::string_view(" \t\r\n\x1a\0", 6), readTo) != std::string::npos)
+        stopOnUnreadableStore(fileName, scanner.line, "a leitura para num Ctrl-Z antes do fim do arquivo");
     closeScanner(scanner);
     return stored;
 }
@@ -281,6 +296,8 @@ ResultsStore openResultsStore()
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
         ResultsStore store;
         store.fd = openStoreFile();
+        if (!nameStandsFor(store.fd))
+            continue;
         if (::flock(store.fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 refuseLockedStore();
@@ -296,6 +313,7 @@ void ensureExists()
 {
     ResultsStore store;
     store.fd = openStoreFile();
+    nameStandsFor(store.fd); // refuses what is not a plain file
 }
 
 void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table)

@@ -1,6 +1,7 @@
 #include "results/results_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -262,6 +263,20 @@ TEST(ResultsStore, ASymbolicLinkIsNeverOpened)
     EXPECT_FALSE(std::filesystem::exists("nowhere.txt"));
 }
 
+TEST(ResultsStore, OnlyAPlainFileIsTakenForTheStore)
+{
+    InTempDirectory cwd;
+    ASSERT_EQ(::mkfifo(resultsStoreName, 0600), 0);
+    for (auto open : {+[] { openResultsStore(); }, +[] { ensureExists(); }}) {
+        RunStop stop = testing::stopOf(open);
+        EXPECT_NE(stop.message.find("não é um arquivo comum"), std::string::npos) << stop.message;
+        EXPECT_EQ(stop.fileName, resultsStoreName);
+    }
+    std::filesystem::remove(resultsStoreName);
+    std::filesystem::create_directory(resultsStoreName);
+    EXPECT_EQ(testing::stopOf([] { openResultsStore(); }).fileName, resultsStoreName);
+}
+
 // A store changed by other hands is not guessed at: the stop names the line
 // of the first result that does not read as one line of the store.
 TEST(ResultsStore, AStoreThatDoesNotReadAsResultsNamesItsLine)
@@ -277,6 +292,7 @@ TEST(ResultsStore, AStoreThatDoesNotReadAsResultsNamesItsLine)
         {"a line cut short inside the store", exampleLine + " 8    1.0   2.0\r\n" + two, 2},
         {"two results on one line", exampleLine.substr(0, exampleLine.size() - 2) + two, 1},
         {"a blank line between results", exampleLine + "\r\n" + two, 2},
+        {"a result after a Ctrl-Z", exampleLine + "\x1a\r\n" + two, 2},
         {"line feeds alone", " 8    1.0   2.0   3.0   4.0   5.0   6.0  \"02\"\n" + two, 1},
     };
     for (const Case& c : cases) {
