@@ -89,14 +89,20 @@ void deleteTemporaryFile(const char* name)
         stopOnFileError(errno, name);
 }
 
+// The keys named in a notice; a store left from another data file may hold
+// thousands, of which the first few tell the story.
+constexpr std::size_t keysNamed = 10;
+
 std::string keyList(const std::vector<float>& keys)
 {
     std::string list;
-    for (float key : keys) {
+    for (std::size_t k = 0; k < keys.size() && k < keysNamed; ++k) {
         if (!list.empty())
             list += ", ";
-        list += trimmedNumberText(key);
+        list += trimmedNumberText(keys[k]);
     }
+    if (keys.size() > keysNamed)
+        list += " e outras " + std::to_string(keys.size() - keysNamed);
     return list;
 }
 

@@ -179,6 +179,23 @@ TEST(SavedResults, TheStoreIsDeletedWhenEveryResultWasWritten)
     EXPECT_NE(road.file("dados.dat"), road.original);
 }
 
+TEST(SavedResults, ANoticeNamesTheFirstTenKeysOfManyKept)
+{
+    Road road;
+    std::string store;
+    for (int key = 5001; key <= 5012; ++key)
+        store += " " + std::to_string(key) + "   10.0  20.0   3.0  30.0  40.0   4.0  \"42\"\r\n";
+    writeFileBytes(road.dir / storeName, store);
+    auto run = road.run("F");
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(road.file(storeName), store);
+    EXPECT_NE(run.standardError.find("Aviso: 12 resultados salvos não foram gravados em dados.dat, porque nenhum "
+                                     "registro SIT tem o número das chaves 5001, 5002, 5003, 5004, 5005, 5006, "
+                                     "5007, 5008, 5009, 5010 e outras 2; eles continuam guardados em TALVOREN.$$1."),
+              std::string::npos)
+        << run.standardError;
+}
+
 TEST(SavedResults, OneResultKeptIsSaidInTheSingular)
 {
     Road road;
