@@ -122,6 +122,21 @@ bool nameStandsFor(int fd)
     return sameFile(held, named);
 }
 
+enum class NameStandsFor { HeldFile, Nothing, AnotherFile };
+
+// What the store's name stands for at the finish: someone may have removed
+// the store during the run, and another run may then have made its own.
+NameStandsFor whatTheNameStandsFor(int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0)
+        stopOnFileError(errno, resultsStoreName);
+    if (::lstat(resultsStoreName, &named) != 0)
+        return NameStandsFor::Nothing;
+    return sameFile(held, named) ? NameStandsFor::HeldFile : NameStandsFor::AnotherFile;
+}
+
 off_t lengthOf(int fd)
 {
     struct stat status {};
@@ -353,6 +368,12 @@ StoredResults readStore(const ResultsStore& store)
 
 void replaceStore(ResultsStore& store, const std::string& bytes)
 {
+    if (whatTheNameStandsFor(store.fd) == NameStandsFor::AnotherFile)
+        stopRun(std::string(resultsStoreName) +
+                    " foi trocado por outro arquivo durante a execução e não foi alterado. Os resultados que não"
+                    " foram gravados no arquivo de dados são as linhas abaixo; junte-as a ele com um editor de"
+                    " texto:\n" + bytes,
+                resultsStoreName);
     FileReplacement replacement = beginReplacement(resultsStoreName);
     writeReplacement(replacement, bytes);
     commitReplacement(replacement, false);
@@ -362,7 +383,9 @@ void replaceStore(ResultsStore& store, const std::string& bytes)
 
 void removeStore(ResultsStore& store)
 {
-    removeFile(resultsStoreName);
+    // A store made by another run under the same name is that run's.
+    if (whatTheNameStandsFor(store.fd) == NameStandsFor::HeldFile)
+        removeFile(resultsStoreName);
     store = ResultsStore();
 }
 

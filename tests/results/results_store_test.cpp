@@ -225,6 +225,38 @@ TEST(ResultsStore, ReplaceStoreKeepsOnlyTheGivenBytes)
     EXPECT_FALSE(isEmpty(openResultsStore()));
 }
 
+// The store removed by hand during a run, and perhaps made anew by another
+// run: the finish removes only the store it holds, and never writes over
+// another one.
+TEST(ResultsStore, TheFinishLeavesAStoreThatIsNotItsOwn)
+{
+    InTempDirectory cwd;
+    {
+        ResultsStore store = openResultsStore();
+        std::filesystem::remove(resultsStoreName);
+        removeStore(store); // nothing left to remove, and no stop
+        EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
+    }
+    {
+        ResultsStore store = openResultsStore();
+        std::filesystem::remove(resultsStoreName);
+        replaceStore(store, exampleLine); // the kept results get the name again
+        EXPECT_EQ(readFileBytes(resultsStoreName), exampleLine);
+        std::filesystem::remove(resultsStoreName);
+    }
+    ResultsStore store = openResultsStore();
+    std::filesystem::remove(resultsStoreName);
+    ResultsStore another = openResultsStore(); // another run's store under the name
+    appendResult(another, 1300.0f, exampleMean, exampleTable);
+    const std::string theirs = readFileBytes(resultsStoreName);
+    RunStop stop = testing::stopOf([&] { replaceStore(store, exampleLine); });
+    EXPECT_NE(stop.message.find("trocado por outro arquivo"), std::string::npos) << stop.message;
+    EXPECT_NE(stop.message.find(exampleLine), std::string::npos) << stop.message; // the kept lines, not lost
+    EXPECT_EQ(readFileBytes(resultsStoreName), theirs);
+    removeStore(store);
+    EXPECT_EQ(readFileBytes(resultsStoreName), theirs);
+}
+
 // Two runs in one directory would consume each other's results: the store
 // is locked by the first, and any other opening of it is refused, also in
 // the same process (the lock belongs to the opening, not to the process).
