@@ -105,36 +105,39 @@ int openStoreFile()
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the name still stands for the file held open: a run that held the
-// lock may have removed or replaced the store after we opened it.
-bool nameStandsFor(int fd)
-{
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) != 0)
-        stopOnFileError(errno, resultsStoreName);
-    if (!S_ISREG(held.st_mode))
-        refuseOtherKindOfFile();
-    if (::lstat(resultsStoreName, &named) != 0)
-        return false;
-    if (S_ISLNK(named.st_mode))
-        refuseSymbolicLink();
-    return sameFile(held, named);
-}
-
 enum class NameStandsFor { HeldFile, Nothing, AnotherFile };
 
-// What the store's name stands for at the finish: someone may have removed
-// the store during the run, and another run may then have made its own.
-NameStandsFor whatTheNameStandsFor(int fd)
+// What the store's name stands for now: a run that held the lock may have
+// removed or replaced the store after we opened it, and someone may remove
+// it during the run, after which another run may make its own.
+NameStandsFor whatTheNameStandsFor(int fd, struct stat& held, struct stat& named)
 {
-    struct stat held {};
-    struct stat named {};
     if (::fstat(fd, &held) != 0)
         stopOnFileError(errno, resultsStoreName);
     if (::lstat(resultsStoreName, &named) != 0)
         return NameStandsFor::Nothing;
     return sameFile(held, named) ? NameStandsFor::HeldFile : NameStandsFor::AnotherFile;
+}
+
+NameStandsFor whatTheNameStandsFor(int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    return whatTheNameStandsFor(fd, held, named);
+}
+
+// Whether the name still stands for the file held open, which must be a
+// plain file reached by no link.
+bool nameStandsFor(int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    const NameStandsFor what = whatTheNameStandsFor(fd, held, named);
+    if (!S_ISREG(held.st_mode))
+        refuseOtherKindOfFile();
+    if (what == NameStandsFor::AnotherFile && S_ISLNK(named.st_mode))
+        refuseSymbolicLink();
+    return what == NameStandsFor::HeldFile;
 }
 
 off_t lengthOf(int fd)
