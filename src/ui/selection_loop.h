@@ -39,7 +39,6 @@ struct SelectionContext {
 // it was taken of: from an M with at least one entry marked until a mark is
 // toggled or the loop ends. Any other G saves nothing, leaves the screen as
 // it is, rings the bell and is counted.
-
 SelectionOutcome selectionLoop(SelectionContext context);
 
 } // namespace talvoren
