@@ -248,10 +248,8 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(further2);
     endLine(block, line);
 
-    for (const SavedResult& result : rereadResults(store)) {
-        if (result.key == items.siteNumber)
-            writeMeanPole(result, block);
-    }
+    for (std::size_t k : resultsKeyed(store, items.siteNumber))
+        writeMeanPole(insertResult(store, k), block);
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
@@ -463,7 +461,8 @@ std::string rewrittenText(const std::string& dataText, const std::string& storeT
     if (shape.lineEnds == LineEnds::Mixed)
         refuseMixedLineEnds("", shape);
     FieldScanner data = dataTextScanner(dataText);
-    StoreReader store = storeReaderOverText(storeText);
+    const StoredResults stored = readStoredResults(storeText);
+    StoreReader store = readerOf(stored);
     TextFileWriter out = memoryTextWriter();
     OutputBlock block{&out};
     block.lineFeedEnds = data.lineFeedEnds;
@@ -484,7 +483,7 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
     showProgress(display);
     const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
@@ -492,18 +491,12 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
         refuseMixedLineEnds(dataFileName, shape);
     FieldScanner data =
         shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
-    StoreReader store = openStoreReader();
-    // A stop on the way still lets go of the files it read; the new content
+    // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
         FieldScanner& data;
-        StoreReader& store;
-        ~Closer()
-        {
-            closeScanner(data);
-            closeStoreReader(store);
-        }
-    } closer{data, store};
+        ~Closer() { closeScanner(data); }
+    } closer{data};
     FileReplacement copy = beginReplacement(dataFileName);
     TextFileWriter out;
     const bool shared = nameReplacementAlso(copy, rewriteFileName);
@@ -525,10 +518,16 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
     if (shape.keepsBytesAfterEndMark)
         copyBytesFrom(dataFileName, shape.endMarkOffset, block);
     closeScanner(data);
-    closeStoreReader(store);
     if (!shared)
         closeTextFile(out);
     commitReplacement(copy, options.keepBackup);
+}
+
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+{
+    const StoredResults stored = readStore(openResultsStore());
+    StoreReader store = readerOf(stored);
+    rewriteDataFile(display, dataFileName, options, store);
 }
 
 } // namespace talvoren

@@ -71,7 +71,8 @@ TEST(LineFeedReading, RewritesAsTheCrLfTwinWithLineFeedsForLineEnds)
 // each scanner, the text's through the scanner over it.
 std::string rewriteThrough(FieldScanner data)
 {
-    StoreReader reader = storeReaderOverText(store);
+    const StoredResults stored = readStoredResults(store);
+    StoreReader reader = readerOf(stored);
     TextFileWriter out = memoryTextWriter();
     rewriteRecords(data, reader, out);
     closeScanner(data);
