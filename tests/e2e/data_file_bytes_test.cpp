@@ -114,7 +114,7 @@ TEST(DataFileBytes, ATextTheRewriteWouldQuoteThatHoldsAQuoteRefusesTheFinish)
     for (const QuoteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string data = crlf(site1201 + "\n" + c.record + "\nMED,10,-30,5,\"A,B\"\n");
-        Cycle cycle(data, storeOf1201);
+        Cycle cycle(data, storeOf1201, "F", ""); // with the backup asked for: none is made
         expectRefused(cycle, data, storeOf1201, 2, "Tire as aspas");
     }
 }
@@ -209,7 +209,7 @@ TEST(DataFileBytes, AFileMixingLineEndsIsReadButItsFinishRefused)
 {
     // Lines appended on Linux to a DOS file.
     const std::string data = crlf(site1201 + "\nMED,10,-30,5,\"A,B\"\n") + "REM, mais\nMED,3.0,-40.0,5.0,\"1406A,1406B\"\n";
-    Cycle cycle(data, storeOf1201);
+    Cycle cycle(data, storeOf1201, "F", ""); // with the backup asked for: none is made
     expectRefused(cycle, data, storeOf1201, 3, "Deixe todos os fins de linha iguais");
     EXPECT_NE(cycle.run.standardError.find("mistura linhas terminadas com CR LF e linhas terminadas só com LF (a "
                                            "primeira destas é a linha 3); ele é lido como está"),
