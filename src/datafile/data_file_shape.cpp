@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +24,7 @@ constexpr std::uint64_t nowhere = static_cast<std::uint64_t>(-1);
 
 bool isPadding(char c) { return c == ctrlZ || c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The bytes of the file: mapped whole where the system allows, otherwise
-// read a block at a time.
+// The bytes of a text held in memory, or of a file read a block at a time.
 struct ByteSource {
     std::string_view mapped;
     int fd = -1;
@@ -239,22 +237,10 @@ DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
         ::close(bytes.fd);
         return lastWholeShape.shape;
     }
-    void* map = MAP_FAILED;
-    if (regular && status.st_size > 0) {
-        bytes.size = static_cast<std::uint64_t>(status.st_size);
-        map = ::mmap(nullptr, bytes.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, bytes.fd, 0);
-    } else {
-        bytes.size = nowhere; // read to the end, however far it is
-    }
-    DataFileShape shape;
-    if (map != MAP_FAILED) {
-        ::madvise(map, bytes.size, MADV_SEQUENTIAL);
-        ByteSource mapped{std::string_view(static_cast<const char*>(map), bytes.size), -1, bytes.size};
-        shape = shapeOf(mapped, walk);
-        ::munmap(map, bytes.size);
-    } else {
-        shape = shapeOf(bytes, walk);
-    }
+    // Read a block at a time, not mapped: the pages of a mapping would count
+    // as the run's own memory, as large as the file.
+    bytes.size = regular ? static_cast<std::uint64_t>(status.st_size) : nowhere;
+    const DataFileShape shape = shapeOf(bytes, walk);
     // Known only if the file did not change while it was walked.
     struct stat after {};
     if (walk == ShapeWalk::Whole && regular && ::fstat(bytes.fd, &after) == 0 && stateOf(after) == stateOf(status))
