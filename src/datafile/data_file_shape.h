@@ -31,8 +31,9 @@ struct DataFileShape {
 };
 
 // How far a walk goes: far enough to tell a LF file from the others (it
-// stops at the first CR, which in a CR LF file stands on the first line),
-// or over the whole file.
+// stops at the first CR, which in a CR LF file stands on the first line;
+// the shape then tells only whether the file is a LF file), or over the
+// whole file.
 enum class ShapeWalk { LineFeedsOnly, Whole };
 
 // Lines are counted as the scanner counts them: a CR, or a LF that does not

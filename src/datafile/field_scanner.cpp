@@ -128,9 +128,9 @@ namespace scannerDetail {
 
 namespace {
 
-// Each LF of the bytes at `from` becomes CR LF, written from `to` on, which
-// lies at least count bytes before `from`: the writing never overtakes the
-// reading. Returns the count of bytes written.
+// Each LF of the count bytes at `from` becomes CR LF, written from `to` on.
+// `to` may lie before `from` in one buffer, count bytes or more: then the
+// writing never overtakes the reading. Returns the count of bytes written.
 std::size_t putLineFeedsAsLineEnds(char* to, const char* from, std::size_t count)
 {
     char* at = to;
@@ -386,11 +386,6 @@ std::string_view lineAhead(FieldScanner& scanner)
 }
 
 void keepBytesFromHere(FieldScanner& scanner) { scanner.keptFrom = scanner.bufferPos; }
-
-std::string_view keptBytes(const FieldScanner& scanner)
-{
-    return std::string_view(scanner.buffer.data() + scanner.keptFrom, scanner.bufferPos - scanner.keptFrom);
-}
 
 void releaseBytes(FieldScanner& scanner) { scanner.keptFrom = FieldScanner::notKept; }
 

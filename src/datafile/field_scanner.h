@@ -69,10 +69,8 @@ FieldScanner lineFeedScannerOverText(std::string text, std::string fileName = {}
 // holds until the scanner reads on.
 std::string_view lineAhead(FieldScanner& scanner);
 // Keeps the bytes from the read position on in the buffer until
-// releaseBytes, and gives them back: see keptFrom.
+// releaseBytes (see keptFrom), for skipLineKeepingBytes.
 void keepBytesFromHere(FieldScanner& scanner);
-// The bytes kept since keepBytesFromHere up to the read position.
-std::string_view keptBytes(const FieldScanner& scanner);
 void releaseBytes(FieldScanner& scanner);
 
 // True exactly when the next character is the end of the data; consumes nothing.
