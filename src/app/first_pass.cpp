@@ -8,7 +8,10 @@
 #include "datafile/record_kind.h"
 #include "datafile/rewrite.h"
 #include "platform/file_errors.h"
+#include "platform/interruption.h"
+#include "platform/run_stop.h"
 #include "plot/pole_plot.h"
+#include "results/number_text.h"
 #include "results/results_store.h"
 #include "ui/selection_loop.h"
 
@@ -29,6 +32,20 @@ void closeDataFile(Run& run)
         closeScanner(*run.dataFile);
         run.dataFile.reset();
     }
+}
+
+// Told once, the first time it is read: the finish would stop at that line.
+void noticeUnwritableSite(Run& run, const UnwritableItem& unwritable, long line)
+{
+    if (run.unwritableSiteNoticed)
+        return;
+    run.unwritableSiteNoticed = true;
+    run.notices.push_back("Aviso: o registro SIT da linha " + std::to_string(line) + " de " +
+                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value) +
+                          " (item " + std::to_string(unwritable.item) +
+                          "), que não pode ser reescrito (décimos além de 16 bits); ao terminar (F) com resultados"
+                          " salvos, a reescrita vai parar nessa linha e os resultados ficarão em " +
+                          resultsStoreName + ".");
 }
 
 void onCollectionRecord(Run& run)
@@ -52,6 +69,7 @@ PassEnd readUntilCollectionEnds(Run& run)
     for (;;) {
         if (atEnd(data))
             return PassEnd::EndOfData;
+        const long recordLine = data.line;
         switch (readRecordKind(data)) {
         case RecordKind::Collection:
             onCollectionRecord(run);
@@ -61,7 +79,8 @@ PassEnd readUntilCollectionEnds(Run& run)
                 run.driver.resultKey = run.site.siteNumber;
             break;
         case RecordKind::Site:
-            readSiteRecord(data, run.site);
+            if (std::optional<UnwritableItem> unwritable = readSiteRecord(data, run.site))
+                noticeUnwritableSite(run, *unwritable, recordLine);
             break;
         case RecordKind::Block:
             readBlockRecord(data);
@@ -87,6 +106,19 @@ void deleteTemporaryFile(const char* name)
         stopOnFileError(errno, name);
 }
 
+// A rewrite that stops leaves the data file as it was and the store whole;
+// its message says so, so that nobody goes looking for lost results.
+void rewriteOrKeepResults(Run& run)
+{
+    try {
+        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup});
+    } catch (RunStop& stop) {
+        stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
+                      resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";
+        throw;
+    }
+}
+
 // Writes the saved results into the data file when there are any, then
 // removes the temporary files. A failed rewrite stops the run before
 // anything is deleted, so the saved results are never lost.
@@ -94,10 +126,11 @@ void finishRun(Run& run)
 {
     closeDataFile(run);
     if (!isEmpty()) {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup});
+        rewriteOrKeepResults(run);
         deleteTemporaryFile(rewriteFileName);
     }
     removeStore();
+    releaseInterruptions(); // held from the rename of the rewrite on
     textMode(run.display);
 }
 

@@ -8,6 +8,7 @@
 #include "export/svg_plots.h"
 #include "export/table_export.h"
 #include "platform/file_errors.h"
+#include "platform/file_system.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -30,16 +31,12 @@ TableFormat tableFormatFor(const ExportRequest& request)
 
 void exportTable(const ExportRequest& request)
 {
+    // The output is made sure of before the data file is opened: with
+    // standard output closed, the data file would take its place.
+    OutputFile out(request.tableFile, request.guarded);
     FieldScanner scanner = openScanner(request.dataFileName);
-    TableFormat format = tableFormatFor(request);
-    if (request.tableFile == "-") {
-        writeSitePoleTable(scanner, format, std::cout);
-        std::cout.flush();
-    } else {
-        OutputFile out(request.tableFile);
-        writeSitePoleTable(scanner, format, out.stream);
-        out.commit();
-    }
+    writeSitePoleTable(scanner, tableFormatFor(request), out.stream);
+    out.commit();
     closeScanner(scanner);
 }
 
@@ -51,7 +48,7 @@ void exportPlots(const ExportRequest& request)
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
     FieldScanner scanner = openScanner(request.dataFileName);
-    writeCollectionPlots(scanner, request.plotsDirectory);
+    writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }
 
@@ -64,6 +61,9 @@ int runExports(const ExportRequest& request)
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
+        if (!request.tableFile.empty() && request.tableFile != standardOutputName)
+            refuseGuardedOutput(request.guarded, request.tableFile);
+        requireReadableRegularFile(request.dataFileName);
         if (!request.tableFile.empty())
             exportTable(request);
         if (!request.plotsDirectory.empty())
