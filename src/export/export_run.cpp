@@ -63,7 +63,8 @@ int runExports(const ExportRequest& request)
     try {
         if (!request.tableFile.empty() && request.tableFile != standardOutputName)
             refuseGuardedOutput(request.guarded, request.tableFile);
-        requireReadableRegularFile(request.dataFileName);
+        // Read once from its start: a pipe will do, a device or directory not.
+        requireReadableRegularFile(request.dataFileName, PipesAllowed::Yes);
         if (!request.tableFile.empty())
             exportTable(request);
         if (!request.plotsDirectory.empty())

@@ -382,7 +382,7 @@ std::string nonRegularKind(unsigned mode)
     return S_ISREG(mode) ? "" : "not a file";
 }
 
-void requireReadableRegularFile(const std::string& fileName)
+void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed)
 {
     // Without waiting: a named pipe would hold the open until a writer came.
     int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -394,7 +394,8 @@ void requireReadableRegularFile(const std::string& fileName)
     if (error != 0)
         stopOnFileError(error, fileName);
     const std::string kind = nonRegularKind(status.st_mode);
-    if (!kind.empty())
+    const bool pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+    if (!kind.empty() && !(pipe && pipesAllowed == PipesAllowed::Yes))
         stopRun("Path/File access error (" + kind + ", not a regular file)", fileName);
 }
 

@@ -64,9 +64,12 @@ void removeFile(const std::string& fileName);
 std::string nonRegularKind(unsigned mode);
 // Stops the run with the file system's message when fileName cannot be
 // opened for reading, and with what it is when it is not a regular file
-// (a directory, a named pipe, a device, a socket): the data file is read
-// from its start three times and measured, which only a regular file allows.
-void requireReadableRegularFile(const std::string& fileName);
+// (a directory, a named pipe, a device, a socket): an interactive run reads
+// the data file from its start several times, which only a regular file
+// allows. With pipesAllowed a named pipe or socket passes too, for a run
+// that reads the file once.
+enum class PipesAllowed { No, Yes };
+void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed = PipesAllowed::No);
 
 // The directory part of a path ("." when it has none) and its last part.
 std::string directoryOf(const std::string& path);

@@ -32,6 +32,8 @@ const std::string data = testing::crlf("\"COL\" \"Serra\" 1 \"g\"\n"
 // No run may wait for ever on a file that never ends.
 const std::string timeLimit = "timeout 20";
 
+// An interactive run reads the data file again at every restart and at the
+// finish; an export reads it once, so a pipe does for it.
 TEST(DataFileChecks, ADataFileThatIsNotARegularFileIsRefusedSayingWhatItIs)
 {
     struct Case {
@@ -55,10 +57,18 @@ TEST(DataFileChecks, ADataFileThatIsNotARegularFileIsRefusedSayingWhatItIs)
         SCOPED_TRACE(c.name);
         for (const std::string option : {"--keys=keys.txt", "--export=-"}) {
             SCOPED_TRACE(option);
+            const bool aPipe = c.what == "a named pipe";
+            if (aPipe && option == "--export=-" && !c.piped)
+                continue; // an export waits for the pipe's writer, as any reader does
             // Standard input from a pipe: the data file piped in by cat.
             const std::string prefix =
                 c.piped ? "sh -c 'cat dados.dat | " + timeLimit + " \"$0\" \"$@\"'" : timeLimit;
             auto run = testing::runProgramUnder(prefix, dir.path, option + std::string(" ") + c.dataFile);
+            if (aPipe && option == "--export=-") {
+                EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+                EXPECT_NE(run.standardOutput.find("Serra,g,7,"), std::string::npos) << run.standardOutput;
+                continue;
+            }
             EXPECT_EQ(run.exitStatus, 1) << run.standardError;
             EXPECT_NE(run.standardError.find(c.what), std::string::npos) << run.standardError;
             EXPECT_NE(run.standardError.find(c.dataFile), std::string::npos) << run.standardError;
