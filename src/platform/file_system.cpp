@@ -231,6 +231,23 @@ void syncDirectoryOf(const std::string& file)
     ::close(fd);
 }
 
+// What a file that is not a regular one is, for messages; empty for a
+// regular file.
+std::string nonRegularKind(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return S_ISREG(mode) ? "" : "not a file";
+}
+
 mode_t defaultPermissions()
 {
     mode_t mask = ::umask(0);
@@ -365,21 +382,6 @@ std::uint64_t fileLength(const std::string& fileName)
     if (error != 0)
         stopOnFileError(error, fileName);
     return static_cast<std::uint64_t>(status.st_size);
-}
-
-std::string nonRegularKind(unsigned mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return S_ISREG(mode) ? "" : "not a file";
 }
 
 void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed)

@@ -59,9 +59,6 @@ void appendToFile(const std::string& fileName, std::string_view text);
 std::uint64_t fileLength(const std::string& fileName);
 void removeFile(const std::string& fileName);
 
-// "a directory", "a named pipe", "a character device", ... for a mode from
-// stat; empty for a regular file.
-std::string nonRegularKind(unsigned mode);
 // Stops the run with the file system's message when fileName cannot be
 // opened for reading, and with what it is when it is not a regular file
 // (a directory, a named pipe, a device, a socket): an interactive run reads

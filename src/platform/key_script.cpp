@@ -9,7 +9,6 @@
 
 #include "platform/display.h"
 #include "platform/file_errors.h"
-#include "platform/file_system.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -101,13 +100,10 @@ std::string readScriptText(int fd, const std::string& scriptName)
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         stopOnFileError(errno, scriptName);
-    if (S_ISREG(status.st_mode)) {
-        if (static_cast<std::uint64_t>(status.st_size) > keyScriptSizeLimit)
-            refuseScript(scriptName, "a key script must not be longer than " + sizeLimitText);
-    } else if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !::isatty(fd)) {
-        refuseScript(scriptName, "a key script must be a regular file or a pipe, not " +
-                                     nonRegularKind(status.st_mode));
-    }
+    // A file too long is refused unread; anything else (a pipe, a terminal,
+    // /dev/null, /dev/zero) is read as it comes until the limit.
+    if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > keyScriptSizeLimit)
+        refuseScript(scriptName, "a key script must not be longer than " + sizeLimitText);
     std::string text;
     std::array<char, 1 << 16> block{};
     for (;;) {

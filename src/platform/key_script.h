@@ -51,10 +51,10 @@ KeyScript parseKeyScript(std::string_view text, const std::string& scriptName);
 inline constexpr std::size_t keyScriptSizeLimit = std::size_t{16} << 20;
 
 // Reads and parses the script in fileName, or standard input when it is
-// empty. A regular file, a pipe or a terminal is read; anything else (a
-// device such as /dev/zero, a directory), and a script longer than
-// keyScriptSizeLimit, stops the run with exit status 2 before more than
-// that is read. A file that cannot be opened stops with its file message.
+// empty, as a stream: a script longer than keyScriptSizeLimit (a file, or
+// a pipe or device that goes on, such as /dev/zero) stops the run with exit
+// status 2 before more than that is read. A file that cannot be opened or
+// read (a directory) stops with its file message.
 KeyScript readKeyScript(const std::string& fileName);
 
 } // namespace talvoren
