@@ -70,17 +70,23 @@ GuardedFiles guardedFilesOf(const std::string& dataFileName)
     return guarded;
 }
 
-// Renaming a new content over the data file needs only the directory's
-// permission, but a file its user may not write is not replaced: the user
-// is told at once, before any result is saved, that results cannot go in.
+// The finish writes the new content beside the data file and renames it
+// over the file, and a file its user may not write is not replaced: when
+// either is not allowed the user is told at once, before any result is
+// saved, that results cannot go in.
 void noticeUnwritableDataFile(const std::string& dataFileName)
 {
-    std::string file = resolvedFileName(dataFileName);
-    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0)
+    const std::string file = resolvedFileName(dataFileName);
+    std::string what;
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        what = dataFileName + " não pode ser escrito";
+    } else if (::faccessat(AT_FDCWD, directoryOf(file).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        what = "a pasta " + directoryOf(file) + " de " + dataFileName + " não pode ser escrita";
+    } else {
         return;
-    std::cerr << "Aviso: " << dataFileName << " não pode ser escrito (" << fileErrorMessage(errno)
-              << "); os resultados salvos (G) não poderão ser gravados nele ao terminar (F) e ficarão em "
-              << resultsStoreName << ".\n";
+    }
+    std::cerr << "Aviso: " << what << " (" << fileErrorMessage(errno) << "); os resultados salvos (G) não poderão ser"
+              << " gravados em " << dataFileName << " ao terminar (F) e ficarão em " << resultsStoreName << ".\n";
 }
 
 void writeScreenshot(const Run& run)

@@ -61,7 +61,9 @@ int runExports(const ExportRequest& request)
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
-        if (!request.tableFile.empty() && request.tableFile != standardOutputName)
+        if (request.tableFile == standardOutputName)
+            refuseGuardedStandardOutput(request.guarded, standardOutputDescription);
+        else if (!request.tableFile.empty())
             refuseGuardedOutput(request.guarded, request.tableFile);
         // Read once from its start: a pipe will do, a device or directory not.
         requireReadableRegularFile(request.dataFileName, PipesAllowed::Yes);

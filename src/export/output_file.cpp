@@ -57,6 +57,7 @@ OutputFile::OutputFile(std::string outputName, const GuardedFiles& guarded) : na
 {
     stream.exceptions(std::ios::badbit);
     if (name == standardOutputName) {
+        refuseGuardedStandardOutput(guarded, standardOutputDescription);
         buffer.direct = standardOutputWriter();
         return;
     }

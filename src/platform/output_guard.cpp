@@ -1,6 +1,7 @@
 #include "platform/output_guard.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
@@ -35,9 +36,10 @@ void guardFile(GuardedFiles& guarded, const std::string& fileName, std::string r
     guarded.push_back({fileName, std::move(role), identityOf(fileName)});
 }
 
-void refuseGuardedOutput(const GuardedFiles& guarded, const std::string& output)
+namespace {
+
+void refuseIfGuarded(const GuardedFiles& guarded, const FileIdentity& identity, const std::string& output)
 {
-    const FileIdentity identity = identityOf(output);
     for (const GuardedFile& file : guarded) {
         if (!sameFile(identity, file.identity))
             continue;
@@ -46,6 +48,21 @@ void refuseGuardedOutput(const GuardedFiles& guarded, const std::string& output)
                               ", que o programa não pode sobrescrever; escolha outro nome.",
                           static_cast<int>(ExitStatus::Usage));
     }
+}
+
+} // namespace
+
+void refuseGuardedOutput(const GuardedFiles& guarded, const std::string& output)
+{
+    refuseIfGuarded(guarded, identityOf(output), output);
+}
+
+void refuseGuardedStandardOutput(const GuardedFiles& guarded, const std::string& shownAs)
+{
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0)
+        return; // not open: the writing says so
+    refuseIfGuarded(guarded, {status.st_dev, status.st_ino, {}, true}, shownAs);
 }
 
 } // namespace talvoren

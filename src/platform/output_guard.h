@@ -37,5 +37,8 @@ void guardFile(GuardedFiles& guarded, const std::string& fileName, std::string r
 
 // Stops the run with exit status 2 when output is one of the guarded files.
 void refuseGuardedOutput(const GuardedFiles& guarded, const std::string& output);
+// The same for standard output, which the shell may have opened on one of
+// them (talvoren --export=- dados.dat >> dados.dat).
+void refuseGuardedStandardOutput(const GuardedFiles& guarded, const std::string& shownAs);
 
 } // namespace talvoren

@@ -121,7 +121,9 @@ TEST(DataFileChecks, ADataFileItsUserMayNotWriteIsToldOfAndNotReplaced)
     auto run = testing::runProgramUnder("runuser -u nobody --", home.path, "--keys=keys.txt dados.dat");
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     // Told at start-up, before the keys were read...
-    EXPECT_NE(run.standardError.find("Aviso: dados.dat não pode ser escrito"), std::string::npos)
+    EXPECT_NE(run.standardError.find("Aviso: dados.dat não pode ser escrito (Permission denied); os resultados salvos"
+                                     " (G) não poderão ser gravados em dados.dat"),
+              std::string::npos)
         << run.standardError;
     // ...and at the finish, with what became of the results.
     EXPECT_NE(run.standardError.find("Permission denied: dados.dat"), std::string::npos) << run.standardError;

@@ -91,6 +91,9 @@ TEST(FinishNames, ADirectoryThatMayNotBeWrittenIsNamedAndNotTheWritableFile)
 
     auto run = testing::runProgramUnder("runuser -u nobody --", home, "--keys=keys.txt ../compartilhada/dados.dat");
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
+    EXPECT_NE(run.standardError.find("Aviso: a pasta ../compartilhada de ../compartilhada/dados.dat não pode ser escrita"),
+              std::string::npos)
+        << run.standardError;
     EXPECT_NE(run.standardError.find("Permission denied: " + fs::canonical(shared).string() + "/"), std::string::npos)
         << run.standardError;
     EXPECT_EQ(readFileBytes(shared / "dados.dat"), data);

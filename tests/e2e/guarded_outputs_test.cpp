@@ -30,11 +30,19 @@ const std::string data = testing::crlf("\"COL\" \"Serra\" 1 \"g\"\n"
                                        "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n"
                                        "\"MED\" 10 -20 3 \"A,B\"\n");
 
+// A command to put in front of the program so that its standard output goes
+// where the shell text `redirect` sends it, in place of runProgram's capture.
+std::string standardOutputTo(const std::string& redirect)
+{
+    return "sh -c '\"$0\" \"$@\" " + redirect + "'";
+}
+
 struct GuardCase {
     std::string name;
     std::string arguments;          // shell text; the data file is dados.dat
     std::string keys;               // keys.txt
     std::string alsoMake;           // a second name made before the run: "hard" or "link" to dados.dat
+    std::string standardOutput = {}; // shell redirection of the program's standard output
 };
 
 // Every output that could be written over one of the files a run must keep.
@@ -43,6 +51,7 @@ std::vector<GuardCase> guardCases()
     return {
         {"table over the data file", "--export=dados.dat dados.dat", "", ""},
         {"table over the store", "'--export=TALVOREN.$$1' dados.dat", "", ""},
+        {"table on standard output appended to the data file", "--export=- dados.dat", "", "", ">>dados.dat"},
         {"table through a hard link to the data file", "--export=outro.csv dados.dat", "", "hard"},
         {"table through a symbolic link to the data file", "--export=outro.csv dados.dat", "", "link"},
         {"figure named like the data file", "--plots=. 01-serra.svg", "", ""},
@@ -72,7 +81,9 @@ TEST(GuardedOutputs, AnOutputThatIsTheDataFileOrTheProgramsOwnIsRefusedBeforeAny
             fs::create_symlink(dataName, dir / "outro.csv");
         const auto before = testing::namesIn(dir.path);
 
-        auto run = testing::runProgram(dir.path, c.arguments);
+        auto run = c.standardOutput.empty()
+                       ? testing::runProgram(dir.path, c.arguments)
+                       : testing::runProgramUnder(standardOutputTo(c.standardOutput), dir.path, c.arguments);
         EXPECT_EQ(run.exitStatus, 2) << run.standardError;
         EXPECT_NE(run.standardError.find("Saída recusada"), std::string::npos) << run.standardError;
         EXPECT_EQ(readFileBytes(dir / dataName), data);
@@ -151,11 +162,8 @@ TEST(ExportOutputs, ALinkIsFollowedAndItsFileReplacedWithItsPermissionBits)
 // with SIGPIPE ignored as a calling program may have left it.
 testing::ProgramRun exportToStandardOutput(const TempDir& dir, const std::string& redirect)
 {
-    if (!redirect.empty()) {
-        // runProgram's own redirection of standard output comes first;
-        // the shell text given here takes its place.
-        return testing::runProgramUnder("sh -c '\"$0\" \"$@\" " + redirect + "' ", dir.path, "--export=- dados.dat");
-    }
+    if (!redirect.empty())
+        return testing::runProgramUnder(standardOutputTo(redirect), dir.path, "--export=- dados.dat");
     int ends[2];
     if (::pipe(ends) != 0)
         return {};
