@@ -1,10 +1,12 @@
 #include "export/export_run.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
 #include "datafile/field_scanner.h"
 #include "export/output_file.h"
+#include "export/site_pole_rows.h"
 #include "export/svg_plots.h"
 #include "export/table_export.h"
 #include "platform/file_errors.h"
@@ -40,6 +42,40 @@ void exportTable(const ExportRequest& request)
     closeScanner(scanner);
 }
 
+// A guarded file in the figures' directory with a name of the figures' form
+// ("01-serra.svg") could be written over by one of them.
+bool aGuardedFileCouldBeAFigure(const ExportRequest& request)
+{
+    const FileIdentity directory = identityOf(request.plotsDirectory);
+    for (const GuardedFile& file : request.guarded) {
+        const std::string name = baseNameOf(file.name);
+        const bool figureLike = name.size() > 6 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                                std::isdigit(static_cast<unsigned char>(name[1])) && endsWith(name, ".svg");
+        if (figureLike && sameFile(identityOf(directoryOf(file.name)), directory))
+            return true;
+    }
+    return false;
+}
+
+// Every figure is made sure of before the first one is written. Only when a
+// guarded file could be one are the names worked out beforehand, which
+// takes a reading of the whole file.
+void refuseGuardedFigures(const ExportRequest& request)
+{
+    if (!aGuardedFileCouldBeAFigure(request))
+        return;
+    FieldScanner scanner = openScanner(request.dataFileName);
+    int lastCollection = 0;
+    readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
+        if (row.collectionNumber == lastCollection)
+            return;
+        lastCollection = row.collectionNumber;
+        refuseGuardedOutput(request.guarded, request.plotsDirectory + "/" +
+                                                 collectionFileName(row.collectionNumber, row.collection));
+    });
+    closeScanner(scanner);
+}
+
 void exportPlots(const ExportRequest& request)
 {
     // The directory is made when missing; its parent must exist.
@@ -47,6 +83,7 @@ void exportPlots(const ExportRequest& request)
     std::filesystem::create_directory(request.plotsDirectory, error);
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
+    refuseGuardedFigures(request);
     FieldScanner scanner = openScanner(request.dataFileName);
     writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);

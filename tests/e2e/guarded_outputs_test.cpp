@@ -54,7 +54,8 @@ std::vector<GuardCase> guardCases()
         {"table on standard output appended to the data file", "--export=- dados.dat", "", "", ">>dados.dat"},
         {"table through a hard link to the data file", "--export=outro.csv dados.dat", "", "hard"},
         {"table through a symbolic link to the data file", "--export=outro.csv dados.dat", "", "link"},
-        {"figure named like the data file", "--plots=. 01-serra.svg", "", ""},
+        // The second collection's figure would be the data file: not even the first is written.
+        {"figure named like the data file", "--plots=. 02-outra.svg", "", ""},
         {"screenshot over the data file", "--keys=keys.txt --screenshot=./dados.dat dados.dat", "F", ""},
         {"screenshot over the store", "--keys=keys.txt '--screenshot=TALVOREN.$$1' dados.dat", "F", ""},
         // Neither exists before the finish makes them.
@@ -71,8 +72,11 @@ TEST(GuardedOutputs, AnOutputThatIsTheDataFileOrTheProgramsOwnIsRefusedBeforeAny
     for (const GuardCase& c : guardCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string dataName = c.arguments.ends_with("01-serra.svg") ? "01-serra.svg" : "dados.dat";
-        writeFileBytes(dir / dataName, data);
+        const bool figure = c.arguments.ends_with("02-outra.svg");
+        const std::string dataName = figure ? "02-outra.svg" : "dados.dat";
+        const std::string dataText =
+            figure ? data + testing::crlf("\"COL\" \"Outra\" 2 \"h\"\n\"MED\" 12 -22 3 \"C\"\n") : data;
+        writeFileBytes(dir / dataName, dataText);
         writeFileBytes(dir / "TALVOREN.$$1", storeLine);
         writeFileBytes(dir / "keys.txt", c.keys);
         if (c.alsoMake == "hard")
@@ -86,7 +90,7 @@ TEST(GuardedOutputs, AnOutputThatIsTheDataFileOrTheProgramsOwnIsRefusedBeforeAny
                        : testing::runProgramUnder(standardOutputTo(c.standardOutput), dir.path, c.arguments);
         EXPECT_EQ(run.exitStatus, 2) << run.standardError;
         EXPECT_NE(run.standardError.find("Saída recusada"), std::string::npos) << run.standardError;
-        EXPECT_EQ(readFileBytes(dir / dataName), data);
+        EXPECT_EQ(readFileBytes(dir / dataName), dataText);
         EXPECT_EQ(readFileBytes(dir / "TALVOREN.$$1"), storeLine);
         EXPECT_EQ(testing::namesIn(dir.path), before);
     }
