@@ -97,13 +97,15 @@ void writeScreenshot(const Run& run)
 
 int runInteractive(Run& run, const GuardedFiles& guarded)
 {
-    // The store is made sure to exist before the command line is looked at,
-    // so even a run that only shows its usage leaves it in place.
-    ensureExists();
+    // Even a run that only shows its usage leaves the store in place. Any
+    // other run holds it, locked, to its end: two runs in one directory
+    // would write into each other's results.
     if (run.options.commandTail.empty()) {
+        ensureExists();
         std::cout << usageMessage << "\n";
         return static_cast<int>(ExitStatus::Usage);
     }
+    run.store = openResultsStore();
     run.driver.dataFileName = run.options.commandTail;
     refuseTemporaryFileAsDataFile(run.driver.dataFileName);
     // The data file's own faults come before any display is looked for.
@@ -112,7 +114,7 @@ int runInteractive(Run& run, const GuardedFiles& guarded)
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
     sayReady(run.switches);
-    printStartupNotices(run.driver.dataFileName);
+    printStartupNotices(run.driver.dataFileName, run.store);
     noticeUnwritableDataFile(run.driver.dataFileName);
 
     std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName, guarded);
