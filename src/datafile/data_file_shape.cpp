@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/file_errors.h"
+
 namespace talvoren {
 
 namespace {
@@ -40,7 +42,7 @@ struct ByteSource {
             return;
         }
         std::vector<char> block(std::size_t{1} << 18);
-        while (from < to) {
+        while (from < to) { // a file cut short while it is walked ends the walk
             const ssize_t got = ::pread(fd, block.data(), std::min<std::uint64_t>(block.size(), to - from),
                                         static_cast<off_t>(from));
             if (got < 0 && errno == EINTR)
@@ -227,23 +229,28 @@ KnownShape lastWholeShape;
 
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
 {
+    // Only a regular file is walked: a pipe would lose its bytes to the walk
+    // (and opening one could wait for a writer).
+    struct stat named {};
+    if (::stat(fileName.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return DataFileShape{};
     ByteSource bytes;
     bytes.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (bytes.fd < 0)
         return DataFileShape{};
     struct stat status {};
     const bool regular = ::fstat(bytes.fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (regular && lastWholeShape.known && lastWholeShape.state == stateOf(status)) {
+    if (!regular || (lastWholeShape.known && lastWholeShape.state == stateOf(status))) {
         ::close(bytes.fd);
-        return lastWholeShape.shape;
+        return regular ? lastWholeShape.shape : DataFileShape{};
     }
     // Read a block at a time, not mapped: the pages of a mapping would count
     // as the run's own memory, as large as the file.
-    bytes.size = regular ? static_cast<std::uint64_t>(status.st_size) : nowhere;
+    bytes.size = static_cast<std::uint64_t>(status.st_size);
     const DataFileShape shape = shapeOf(bytes, walk);
     // Known only if the file did not change while it was walked.
     struct stat after {};
-    if (walk == ShapeWalk::Whole && regular && ::fstat(bytes.fd, &after) == 0 && stateOf(after) == stateOf(status))
+    if (walk == ShapeWalk::Whole && ::fstat(bytes.fd, &after) == 0 && stateOf(after) == stateOf(status))
         lastWholeShape = {true, stateOf(status), shape};
     ::close(bytes.fd);
     return shape;
@@ -256,6 +263,26 @@ DataFileShape shapeOfDataText(std::string_view text)
 
 FieldScanner openDataFileScanner(const std::string& fileName)
 {
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        // A pipe can be read only once, and its line ends are known only at
+        // its end: it is read whole, then scanned in memory.
+        FieldScanner pipe = openScanner(fileName);
+        std::string text;
+        std::vector<char> block(std::size_t{1} << 16);
+        for (;;) {
+            const ssize_t got = ::read(pipe.fd, block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                stopOnFileError(errno, fileName);
+            if (got == 0)
+                break;
+            text.append(block.data(), static_cast<std::size_t>(got));
+        }
+        closeScanner(pipe);
+        return dataTextScanner(std::move(text), fileName);
+    }
     if (shapeOfDataFile(fileName, ShapeWalk::LineFeedsOnly).lineEnds == LineEnds::LineFeedsOnly)
         return openLineFeedScanner(fileName);
     return openScanner(fileName);

@@ -205,6 +205,21 @@ TEST(DataFileBytes, ALineFeedFileExportsAsItsCrLfTwin)
         EXPECT_EQ(readFileBytes(lf / "figuras" / figure), readFileBytes(crLf / "figuras" / figure)) << figure;
 }
 
+// A LF file piped to the export is read as the same file on disk.
+TEST(DataFileBytes, ALineFeedFileThroughAPipeExportsAsOnDisk)
+{
+    TempDir dir;
+    writeFileBytes(dir / "d.dat", "COL,Coleta A,1,Grupo\n" + site1201 + "\nMED,10,-30,5,\"A,B\"\nREM, nota\n"
+                                  "MED,190,30,4,\"X\"\n");
+    const auto fromDisk = testing::runProgram(dir.path, "--export=- d.dat");
+    const auto fromPipe = testing::runProgramUnder("sh -c 'cat d.dat | \"$0\" \"$@\"'", dir.path, "--export=- /dev/stdin");
+    ASSERT_EQ(fromDisk.exitStatus, 0) << fromDisk.standardError;
+    EXPECT_EQ(fromPipe.exitStatus, 0) << fromPipe.standardError;
+    EXPECT_EQ(fromPipe.standardOutput, fromDisk.standardOutput);
+    EXPECT_NE(fromDisk.standardOutput.find("Coleta A,Grupo,1201,-10,20,190,30,4,1,X,"), std::string::npos)
+        << fromDisk.standardOutput;
+}
+
 TEST(DataFileBytes, AFileMixingLineEndsIsReadButItsFinishRefused)
 {
     // Lines appended on Linux to a DOS file.
