@@ -261,6 +261,13 @@ TEST(DataFileBytes, TheProgramsOwnMeanPoleLinesArePassedOverAndKept)
     EXPECT_EQ(readFileBytes(withPoles.dir / "a.png"), readFileBytes(plain.dir / "a.png"));
     EXPECT_EQ(readFileBytes(withPoles.dir / "b.png"), readFileBytes(plain.dir / "b.png"));
     EXPECT_EQ(withPoles.data(), with);
+    // The same lines in a LF file are known as well.
+    std::string withLineFeeds = with;
+    withLineFeeds.erase(std::remove(withLineFeeds.begin(), withLineFeeds.end(), '\r'), withLineFeeds.end());
+    Cycle lineFeedPoles(withLineFeeds, "", keys);
+    EXPECT_EQ(lineFeedPoles.run.exitStatus, 0) << lineFeedPoles.run.standardError;
+    EXPECT_EQ(readFileBytes(lineFeedPoles.dir / "a.png"), readFileBytes(plain.dir / "a.png"));
+    EXPECT_EQ(readFileBytes(lineFeedPoles.dir / "b.png"), readFileBytes(plain.dir / "b.png"));
 
     const std::string exports = "--export=rows.csv --plots=figuras dados.dat";
     ASSERT_EQ(testing::runProgram(plain.dir.path, exports).exitStatus, 0);
