@@ -191,39 +191,6 @@ DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk)
 
 namespace {
 
-// What tells one state of a file from another: a file written to since
-// has another change time, and most often another size or modification time.
-struct FileState {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileState& other) const
-    {
-        const auto same = [](const timespec& a, const timespec& b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-        };
-        return device == other.device && inode == other.inode && size == other.size &&
-               same(modified, other.modified) && same(changed, other.changed);
-    }
-};
-
-FileState stateOf(const struct stat& status)
-{
-    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
-}
-
-// The shape of the file last walked whole. The start-up notices walk the
-// data file, and the rewrite at the finish asks again: unless the file
-// has changed in between, its bytes are not walked a second time.
-struct KnownShape {
-    bool known = false;
-    FileState state;
-    DataFileShape shape;
-};
-KnownShape lastWholeShape;
 
 } // namespace
 
@@ -240,18 +207,14 @@ DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
         return DataFileShape{};
     struct stat status {};
     const bool regular = ::fstat(bytes.fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular || (lastWholeShape.known && lastWholeShape.state == stateOf(status))) {
+    if (!regular) {
         ::close(bytes.fd);
-        return regular ? lastWholeShape.shape : DataFileShape{};
+        return DataFileShape{};
     }
     // Read a block at a time, not mapped: the pages of a mapping would count
     // as the run's own memory, as large as the file.
     bytes.size = static_cast<std::uint64_t>(status.st_size);
     const DataFileShape shape = shapeOf(bytes, walk);
-    // Known only if the file did not change while it was walked.
-    struct stat after {};
-    if (walk == ShapeWalk::Whole && ::fstat(bytes.fd, &after) == 0 && stateOf(after) == stateOf(status))
-        lastWholeShape = {true, stateOf(status), shape};
     ::close(bytes.fd);
     return shape;
 }

@@ -38,10 +38,9 @@ enum class ShapeWalk { LineFeedsOnly, Whole };
 
 // Lines are counted as the scanner counts them: a CR, or a LF that does not
 // follow a CR, ends one. A file that cannot be opened gives the shape of an
-// empty one (its reading says why it cannot be opened). The last whole walk
-// is remembered with the state of its file (inode, size, modification and
-// change times): asked again while that state is unchanged, as the finish
-// asks after the start-up did, the shape is given without a walk.
+// empty one (its reading says why it cannot be opened). Every call walks
+// the file as it is then: the finish walks it again rather than trust what
+// the start-up saw, since the file may have changed in between.
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk);
 DataFileShape shapeOfDataText(std::string_view text);
 
