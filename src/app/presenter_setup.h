@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_guard.h"
+
 namespace talvoren {
 
 struct Presenter;
 struct RunOptions;
 
 // A key script (--keys, or standard input for --display=headless) gives a
-// headless presenter; otherwise a window, which also shows the start-up
-// notices, or the terminal.
+// headless presenter; otherwise a window or the terminal. A snapshot of the
+// script that would be written over a guarded file stops the run at once.
+// The window also shows the start-up notices.
 std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
-                                           const std::vector<std::string>& notices);
+                                           const GuardedFiles& guarded, const std::vector<std::string>& notices);
 
 } // namespace talvoren

@@ -7,8 +7,14 @@
 
 namespace talvoren {
 
-// Results left in the store by an earlier run, and a data file whose lines
-// end in a line feed alone; each notice one line without its line end.
-std::vector<std::string> startupNotices(const std::string& dataFileName);
+struct ResultsStore;
+
+// Results left in the store by an earlier run, a data file that mixes line
+// ends of CR LF and LF alone, and one whose end mark has more after it. A
+// store that cannot be read as results stops the run here, before anything
+// is changed.
+// Each notice is one line without its line end; the caller prints them, and
+// the window shows them too.
+std::vector<std::string> startupNotices(const std::string& dataFileName, const ResultsStore& store);
 
 } // namespace talvoren

@@ -1,14 +1,17 @@
 #include "export/export_run.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
-#include "datafile/field_scanner.h"
+#include "datafile/data_file_shape.h"
 #include "export/mean_pole_table.h"
 #include "export/output_file.h"
+#include "export/site_pole_rows.h"
 #include "export/svg_plots.h"
 #include "export/table_export.h"
 #include "platform/file_errors.h"
+#include "platform/file_system.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -29,20 +32,52 @@ TableFormat tableFormatFor(const ExportRequest& request, const std::string& tabl
     return endsWith(tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
 }
 
+// The site poles (writeSitePoleTable) or the saved mean poles
+// (writeMeanPoleTable) as a table.
 using TableWriter = void (*)(FieldScanner&, TableFormat, std::ostream&);
 
 void exportTable(const ExportRequest& request, const std::string& tableFile, TableWriter writeTable)
 {
-    FieldScanner scanner = openScanner(request.dataFileName);
-    TableFormat format = tableFormatFor(request, tableFile);
-    if (tableFile == "-") {
-        writeTable(scanner, format, std::cout);
-        std::cout.flush();
-    } else {
-        OutputFile out(tableFile);
-        writeTable(scanner, format, out.stream);
-        out.commit();
+    // The output is made sure of before the data file is opened: with
+    // standard output closed, the data file would take its place.
+    OutputFile out(tableFile, request.guarded);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    writeTable(scanner, tableFormatFor(request, tableFile), out.stream);
+    out.commit();
+    closeScanner(scanner);
+}
+
+// A guarded file in the figures' directory with a name of the figures' form
+// ("01-serra.svg") could be written over by one of them.
+bool aGuardedFileCouldBeAFigure(const ExportRequest& request)
+{
+    const FileIdentity directory = identityOf(request.plotsDirectory);
+    for (const GuardedFile& file : request.guarded) {
+        const std::string name = baseNameOf(file.name);
+        const bool figureLike = name.size() > 6 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                                std::isdigit(static_cast<unsigned char>(name[1])) && endsWith(name, ".svg");
+        if (figureLike && sameFile(identityOf(directoryOf(file.name)), directory))
+            return true;
     }
+    return false;
+}
+
+// Every figure is made sure of before the first one is written. Only when a
+// guarded file could be one are the names worked out beforehand, which
+// takes a reading of the whole file.
+void refuseGuardedFigures(const ExportRequest& request)
+{
+    if (!aGuardedFileCouldBeAFigure(request))
+        return;
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    int lastCollection = 0;
+    readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
+        if (row.collectionNumber == lastCollection)
+            return;
+        lastCollection = row.collectionNumber;
+        refuseGuardedOutput(request.guarded, request.plotsDirectory + "/" +
+                                                 collectionFileName(row.collectionNumber, row.collection));
+    });
     closeScanner(scanner);
 }
 
@@ -53,8 +88,9 @@ void exportPlots(const ExportRequest& request)
     std::filesystem::create_directory(request.plotsDirectory, error);
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
-    FieldScanner scanner = openScanner(request.dataFileName);
-    writeCollectionPlots(scanner, request.plotsDirectory);
+    refuseGuardedFigures(request);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }
 
@@ -67,6 +103,14 @@ int runExports(const ExportRequest& request)
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
+        for (const std::string* tableFile : {&request.tableFile, &request.meansFile}) {
+            if (*tableFile == standardOutputName)
+                refuseGuardedStandardOutput(request.guarded, standardOutputDescription);
+            else if (!tableFile->empty())
+                refuseGuardedOutput(request.guarded, *tableFile);
+        }
+        // Read once from its start: a pipe will do, a device or directory not.
+        requireReadableRegularFile(request.dataFileName, PipesAllowed::Yes);
         if (!request.tableFile.empty())
             exportTable(request, request.tableFile, writeSitePoleTable);
         if (!request.meansFile.empty())

@@ -7,7 +7,6 @@
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
-#include "export/mean_pole_lines.h"
 #include "platform/display.h"
 #include "plot/entry_list.h"
 
@@ -15,20 +14,19 @@ namespace talvoren {
 
 namespace {
 
-MeanPoleRow meanPoleRowOf(const std::string& bytes, const SiteContext& site)
+MeanPoleRow meanPoleRowOf(const MeanPoleLine& line, const SiteContext& site)
 {
     MeanPoleRow row;
-    const std::optional<MeanPoleLine> line = parseMeanPoleLine(bytes);
     row.site = site.siteName;
     row.siteLat = site.siteLat;
     row.siteLon = site.siteLon;
-    row.meanLon = line->meanLon;
-    row.meanLat = line->meanLat;
-    row.meanA95 = line->meanA95;
-    row.secondLon = line->secondLon;
-    row.secondLat = line->secondLat;
-    row.secondA95 = line->secondA95;
-    row.entries = line->list;
+    row.meanLon = line.meanLon;
+    row.meanLat = line.meanLat;
+    row.meanA95 = line.meanA95;
+    row.secondLon = line.secondLon;
+    row.secondLat = line.secondLat;
+    row.secondA95 = line.secondA95;
+    row.entries = line.list;
     return row;
 }
 
@@ -67,8 +65,12 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     SiteMeanItems items;
 
     while (!atEnd(scanner)) {
-        // Known before the record is read: a saved result is no site mean.
-        const std::optional<std::string> meanLine = meanPoleLineAhead(scanner);
+        // Taken while its bytes are still in the scanner's buffer; a saved
+        // result is no site mean, and the record reading passes over it.
+        if (means) {
+            if (const std::optional<MeanPoleLine> line = meanPoleLineAhead(scanner))
+                waiting.push_back(meanPoleRowOf(*line, site));
+        }
         switch (readRecordStart(scanner).kind) {
         case RecordKind::Collection:
             readCollectionRecord(scanner, header);
@@ -86,13 +88,6 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             readSampleRecord(scanner);
             break;
         case RecordKind::SiteMean: {
-            if (meanLine) {
-                // A saved result: passed over to its line end, as the first
-                // pass passes over it.
-                waiting.push_back(meanPoleRowOf(*meanLine, site));
-                skipLine(scanner);
-                break;
-            }
             if (!showing) {
                 showing = true;
                 ++collectionNumber;
@@ -131,6 +126,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
         }
         case RecordKind::Empty:
             break;
+        case RecordKind::MeanPole: // a result, not a site mean
         case RecordKind::Other:
             skipLine(scanner);
             break;

@@ -282,7 +282,7 @@ std::string collectionFileName(int collectionNumber, const std::string& title)
     return name + ".svg";
 }
 
-int writeCollectionPlots(FieldScanner& scanner, const std::string& directory)
+int writeCollectionPlots(FieldScanner& scanner, const std::string& directory, const GuardedFiles& guarded)
 {
     std::vector<SitePoleRow> rows;
     std::vector<MeanPoleRow> means;   // of the figure being gathered
@@ -292,7 +292,7 @@ int writeCollectionPlots(FieldScanner& scanner, const std::string& directory)
         if (rows.empty())
             return;
         std::string path = directory + "/" + collectionFileName(rows.front().collectionNumber, rows.front().collection);
-        writeOutputFile(path, collectionSvg(rows, means));
+        writeOutputFile(path, collectionSvg(rows, means), guarded);
         ++written;
         rows.clear();
         means.clear();

@@ -62,6 +62,8 @@ struct SdlFunctions {
     decltype(&SDL_PollEvent) pollEvent = nullptr;
     decltype(&SDL_WaitEventTimeout) waitEventTimeout = nullptr;
     decltype(&SDL_ShowSimpleMessageBox) showSimpleMessageBox = nullptr;
+    // Only in SDL 2.0.16 and later; without it the window does not flash.
+    decltype(&SDL_FlashWindow) flashWindow = nullptr;
 };
 
 // Filled when the library is loaded; used only once windowLibraryFault()
@@ -134,6 +136,8 @@ std::string loadSdl()
     resolve(library, "SDL_PollEvent", sdl.pollEvent, fault);
     resolve(library, "SDL_WaitEventTimeout", sdl.waitEventTimeout, fault);
     resolve(library, "SDL_ShowSimpleMessageBox", sdl.showSimpleMessageBox, fault);
+    std::string optionalFault;
+    resolve(library, "SDL_FlashWindow", sdl.flashWindow, optionalFault);
     sdlLibrary = library;
     return fault;
 }
@@ -396,6 +400,17 @@ struct SdlWindowPresenter final : Presenter {
             handle(event);
         drainEvents();
         return keys.empty() ? std::string() : nextKey();
+    }
+
+    // The window flashes briefly, and the terminal the program was started
+    // from, if any, sounds its bell.
+    void ringBell() override
+    {
+        if (window && sdl.flashWindow)
+            sdl.flashWindow(window, SDL_FLASH_BRIEFLY);
+        if (::isatty(STDERR_FILENO) == 1) {
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, "\a", 1);
+        }
     }
 
     void restore() override

@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "datafile/field_scanner.h"
-#include "export/mean_pole_lines.h"
-#include <optional>
 #include "test_support.h"
 
 namespace talvoren {
@@ -200,57 +197,26 @@ TEST(MeanPoleFigures, EachCollectionShowsItsOwnMeansWithTheirCirclesAndTheLegend
     }
 }
 
-// Whether the record ahead of a scanner over these bytes is a mean-pole line.
-std::optional<std::string> aheadIn(const std::string& bytes)
+TEST(MeanPoleExport, ALineAcrossTheBlocksTheFileIsReadInIsStillOne)
 {
-    FieldScanner scanner = scannerOverText(bytes);
-    return meanPoleLineAhead(scanner);
-}
-
-TEST(MeanPoleLines, AreKnownAheadByTheirExactForm)
-{
-    const std::string line = "\"MED\" 1,2 3 4,5 6 \"01\"";
-    EXPECT_EQ(aheadIn(line + "\r\nx"), line);
-    EXPECT_EQ(aheadIn(line + "\rx"), line);
-    EXPECT_EQ(aheadIn(line + "\nx"), line);
-    EXPECT_EQ(aheadIn(line + ",\r\n"), line + ",");
-    EXPECT_EQ(aheadIn("\"MED\" 7,8 9 10,11 12 \"\"\r\n"), "\"MED\" 7,8 9 10,11 12 \"\"");
-    for (const std::string& other : {std::string("\"MED\" 1,2,3,\"A\"\r\n"), std::string("MED 1,2 3 4,5 6 \"01\"\r\n"),
-                                     std::string(" \"MED\" 1,2 3 4,5 6 \"01\"\r\n"), line, line + "\x1a\r\n",
-                                     std::string("\"MED\""), std::string("")})
-        EXPECT_EQ(aheadIn(other), std::nullopt) << other;
-}
-
-TEST(MeanPoleLines, AreKnownAheadAcrossTheBlocksAFileIsReadIn)
-{
-    // A mean-pole line across the end of the scanner's first block, cut at
-    // several places, and one cut by a Ctrl-Z; the scanner is not moved.
-    const std::string line = "\"MED\" 1,2 3 4,5 6 \"01\"";
-    struct Case {
-        std::size_t cut;
-        std::string after;
-        bool found;
-    };
-    const Case cases[] = {{2, "\r\n", true},         {10, "\r\n", true},  {line.size(), "\r\n", true},
-                          {line.size() - 1, "", false}, {10, "\x1a\r\n", false}, {10, "", false}};
-    for (const Case& c : cases) {
-        std::string data;
-        while (data.size() + 40 < 65536 - c.cut)
+    // The reading takes the file in blocks of 64 KiB: a mean-pole line cut
+    // by a block's end at several places, and a site mean after it.
+    const std::string line = "\"MED\" 1,2 3 4,5 6 \"01\",";
+    for (std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{10}, line.size(), line.size() + 1}) {
+        std::string data = "\"SIT\" 1200 1,1,1990 -23,30,0 -46,36,0 0,0\r\n";
+        while (data.size() + 40 < 65536 - cut)
             data += "\"REM\" enchimento\r\n";
-        data += std::string(65536 - c.cut - data.size() - 2, 'x') + "\r\n";
-        const std::size_t start = data.size();
-        data += line + c.after;
+        data += "\"REM\" " + std::string(65536 - cut - data.size() - 8, 'x') + "\r\n";
+        data += line + "\r\n\"COL\" \"Bacia\" 1 \"Sul\"\r\n\"SIT\" 1201 1,1,1990 -23,30,0 -46,36,0 0,0\r\n"
+                       "\"MED\" 350 -40 5 \"A\"\r\n";
         TempDir dir;
         testing::writeFileBytes(dir / "d.dat", data);
-        FieldScanner scanner = openScanner((dir / "d.dat").string());
-        const long lineOfMean = 1 + std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(start), '\n');
-        while (scanner.line < lineOfMean)
-            skipLine(scanner);
-        const long lineBefore = scanner.line;
-        EXPECT_EQ(meanPoleLineAhead(scanner).has_value(), c.found) << c.cut;
-        EXPECT_EQ(scanner.line, lineBefore);
-        EXPECT_EQ(readTextStart(scanner, 5), "MED") << "the scanner reads on where it stood";
-        closeScanner(scanner);
+        auto means = testing::runProgram(dir.path, "--export-means=- d.dat");
+        ASSERT_EQ(means.exitStatus, 0) << cut << means.standardError;
+        EXPECT_EQ(linesOf(means.standardOutput, "\r\n").back(), "Bacia,Sul,1200,-23.5,-46.6,1,2,3,4,5,6,1,01") << cut;
+        auto poles = testing::runProgram(dir.path, "--export=- d.dat");
+        ASSERT_EQ(poles.exitStatus, 0) << cut << poles.standardError;
+        EXPECT_EQ(linesOf(poles.standardOutput, "\r\n").size(), 2u) << cut << ": the mean pole is no site pole";
     }
 }
 
