@@ -160,7 +160,8 @@ std::string smallCirclePath(double lonDeg, double latDeg, double radiusDeg)
             std::asin(std::sin(lat) * std::cos(radius) + std::cos(lat) * std::sin(radius) * std::cos(bearing));
         const double pointLon = lon + std::atan2(std::sin(bearing) * std::sin(radius) * std::cos(lat),
                                                  std::cos(radius) - std::sin(lat) * std::sin(pointLat));
-        path += (path.empty() ? "M" : " L") + pointText(projected(pointLon / toRad, pointLat / toRad));
+        path += path.empty() ? "M" : " L";
+        path += pointText(projected(pointLon / toRad, pointLat / toRad));
     }
     return path + " Z";
 }
