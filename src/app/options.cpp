@@ -8,7 +8,7 @@ namespace {
 
 enum class OptionName { Help, Version, NoBackup, Display, Keys, Screenshot, Export, ExportMeans, Format, Plots };
 
-struct OptionSpec {
+struct OptionForm {
     std::string_view longName;  // after "--"
     char shortName;             // after "-", or 0
     OptionName name;
@@ -16,7 +16,7 @@ struct OptionSpec {
 };
 
 // One table for the lookup and for the message that names an option's values.
-constexpr OptionSpec optionTable[] = {
+constexpr OptionForm optionTable[] = {
     {"help", 'h', OptionName::Help, ""},
     {"version", 'V', OptionName::Version, ""},
     {"no-backup", 0, OptionName::NoBackup, ""},
@@ -29,19 +29,19 @@ constexpr OptionSpec optionTable[] = {
     {"plots", 0, OptionName::Plots, "the directory for the SVG figures"},
 };
 
-const OptionSpec* longOption(std::string_view name)
+const OptionForm* longOption(std::string_view name)
 {
-    for (const OptionSpec& spec : optionTable)
-        if (spec.longName == name)
-            return &spec;
+    for (const OptionForm& form : optionTable)
+        if (form.longName == name)
+            return &form;
     return nullptr;
 }
 
-const OptionSpec* shortOption(char name)
+const OptionForm* shortOption(char name)
 {
-    for (const OptionSpec& spec : optionTable)
-        if (spec.shortName != 0 && spec.shortName == name)
-            return &spec;
+    for (const OptionForm& form : optionTable)
+        if (form.shortName != 0 && form.shortName == name)
+            return &form;
     return nullptr;
 }
 
@@ -55,16 +55,16 @@ std::optional<DisplayChoice> displayChoiceOf(const std::string& text)
 }
 
 // Puts one option's value in place; returns what was wrong, or nothing.
-std::string applyOption(const OptionSpec& spec, const std::string& value, RunOptions& options, bool& displayGiven)
+std::string applyOption(const OptionForm& form, const std::string& value, RunOptions& options, bool& displayGiven)
 {
-    switch (spec.name) {
+    switch (form.name) {
     case OptionName::Help: options.showHelp = true; break;
     case OptionName::Version: options.showVersion = true; break;
     case OptionName::NoBackup: options.keepBackup = false; break;
     case OptionName::Display: {
         auto choice = displayChoiceOf(value);
         if (!choice)
-            return "--display takes " + std::string(spec.values) + ", not \"" + value + "\"";
+            return "--display takes " + std::string(form.values) + ", not \"" + value + "\"";
         options.display = *choice;
         displayGiven = true;
         break;
@@ -75,7 +75,7 @@ std::string applyOption(const OptionSpec& spec, const std::string& value, RunOpt
     case OptionName::ExportMeans: options.meansFile = value; break;
     case OptionName::Format:
         if (value != "csv" && value != "magic")
-            return "--format takes " + std::string(spec.values) + ", not \"" + value + "\"";
+            return "--format takes " + std::string(form.values) + ", not \"" + value + "\"";
         options.exportFormat = value;
         break;
     case OptionName::Plots: options.plotsDirectory = value; break;
@@ -83,9 +83,9 @@ std::string applyOption(const OptionSpec& spec, const std::string& value, RunOpt
     return {};
 }
 
-std::string missingValue(const OptionSpec& spec)
+std::string missingValue(const OptionForm& form)
 {
-    return "option --" + std::string(spec.longName) + " needs a value: " + std::string(spec.values);
+    return "option --" + std::string(form.longName) + " needs a value: " + std::string(form.values);
 }
 
 } // namespace
@@ -103,45 +103,45 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
             names.insert(names.end(), arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1, arguments.end());
             break;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionForm* form = nullptr;
         std::string value;
         bool valueGiven = false;
         if (argument.size() > 2 && argument.compare(0, 2, "--") == 0) {
             std::size_t equals = argument.find('=');
-            spec = longOption(std::string_view(argument).substr(2, equals == std::string::npos ? std::string::npos
+            form = longOption(std::string_view(argument).substr(2, equals == std::string::npos ? std::string::npos
                                                                                                : equals - 2));
-            if (spec && equals != std::string::npos) {
+            if (form && equals != std::string::npos) {
                 value = argument.substr(equals + 1);
                 valueGiven = true;
             }
         } else if (argument.size() == 2 && argument[0] == '-') {
-            spec = shortOption(argument[1]);
+            form = shortOption(argument[1]);
         } else if (argument.size() < 2 || argument[0] != '-') {
             names.push_back(argument);
             continue;
         }
-        if (!spec) {
+        if (!form) {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
-        if (spec->values.empty()) {
+        if (form->values.empty()) {
             if (valueGiven) {
-                parsed.error = "option --" + std::string(spec->longName) + " takes no value";
+                parsed.error = "option --" + std::string(form->longName) + " takes no value";
                 return parsed;
             }
         } else if (!valueGiven) {
             // As getopt_long does: the value is the next argument, whatever it looks like.
             if (index + 1 == arguments.size()) {
-                parsed.error = missingValue(*spec);
+                parsed.error = missingValue(*form);
                 return parsed;
             }
             value = arguments[++index];
         }
-        if (!spec->values.empty() && value.empty()) {
-            parsed.error = missingValue(*spec);
+        if (!form->values.empty() && value.empty()) {
+            parsed.error = missingValue(*form);
             return parsed;
         }
-        parsed.error = applyOption(*spec, value, options, displayGiven);
+        parsed.error = applyOption(*form, value, options, displayGiven);
         if (!parsed.error.empty())
             return parsed;
     }
