@@ -10,19 +10,10 @@
 // it first. It also counts lines (CR LF, a lone CR and a lone LF each end
 // one) so that a stop can say where it happened.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace talvoren {
-
-// A number item of at most seven bytes, known by them and its length in the
-// top byte (an item holds no NUL, so no two share a key), and its value.
-struct NumberMemoSlot {
-    std::uint64_t key = 0; // 0: empty (no item of length 0 enters)
-    float value = 0;
-};
 
 struct FieldScanner {
     std::string fileName;            // for messages
@@ -35,11 +26,6 @@ struct FieldScanner {
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
     bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
-    // The values of the short number items met last by readPlainItemsOf,
-    // by their bytes: the numbers of a data file repeat so often (angles to
-    // a tenth, intensities, counts) that most are found here. Made at its
-    // first use, so a scanner that never reads records in place has none.
-    std::vector<NumberMemoSlot> numberMemo;
 };
 
 // Opens a file for sequential reading; stops the run with the file system's

@@ -364,8 +364,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       permissions(other.permissions),
       written(other.written),
       handedToDisk(other.handedToDisk),
-      alias(std::move(other.alias)),
-      earlyFlush(std::move(other.earlyFlush))
+      alias(std::move(other.alias))
 {
 }
 
@@ -423,7 +422,6 @@ void writeReplacement(FileReplacement& replacement, std::string_view bytes)
                           static_cast<off_t>(replacement.written - replacement.handedToDisk),
                           SYNC_FILE_RANGE_WRITE);
         replacement.handedToDisk = replacement.written;
-        startEarlyFlush(replacement.earlyFlush, replacement.fd);
     }
 }
 
@@ -445,11 +443,7 @@ bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias)
 void commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
-    // A failure an early flush met is this flush's failure too: the file
-    // system reports it to one flush only.
-    int error = finishEarlyFlushes(replacement.earlyFlush);
-    if (error == 0 && ::fsync(replacement.fd) != 0)
-        error = errno;
+    int error = ::fsync(replacement.fd) != 0 ? errno : 0;
     if (error == 0 && replacement.unnamed)
         error = nameUnnamedBeside(replacement.fd, replacement.file, replacement.tempName);
     const bool named = !replacement.unnamed || error == 0;

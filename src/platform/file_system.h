@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/early_flush.h"
-
 namespace talvoren {
 
 inline constexpr std::size_t textWriterBufferSize = std::size_t{1} << 20;
@@ -85,7 +83,6 @@ struct FileReplacement {
     std::uint64_t written = 0;
     std::uint64_t handedToDisk = 0; // bytes whose writing to disk has been started
     std::string alias;              // a second name of the new content, removed before the rename
-    EarlyFlush earlyFlush;          // flushes started while the content is written
 
     FileReplacement() = default;
     FileReplacement(const FileReplacement&) = delete;
