@@ -74,11 +74,9 @@ struct Line {
     NumberTextCache& numbers;
 
     void put(char c) { *at++ = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(at, s.data(), s.size());
-        at += s.size();
-    }
+    // An empty piece may have no storage at all (a null data pointer),
+    // which memcpy must never be given, even for no bytes.
+    void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
     void quoted(std::string_view s)
     {
         put('"');
