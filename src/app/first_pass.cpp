@@ -21,6 +21,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 void openDataFile(Run& run)
 {
     run.dataFile = openScanner(run.driver.dataFileName);
+    run.dataFile->plainRoutes = run.switches.plainRoutes;
 }
 
 void closeDataFile(Run& run)
@@ -94,7 +95,7 @@ void finishRun(Run& run)
 {
     closeDataFile(run);
     if (!isEmpty()) {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup});
+        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes});
         deleteTemporaryFile(rewriteFileName);
     }
     removeStore();

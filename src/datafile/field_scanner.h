@@ -26,6 +26,7 @@ struct FieldScanner {
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
     bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
+    bool plainRoutes = false;        // every item read by the plain route of plain_items.h
 };
 
 // Opens a file for sequential reading; stops the run with the file system's

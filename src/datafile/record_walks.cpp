@@ -14,6 +14,7 @@
 #endif
 
 #include "datafile/number_conversion.h"
+#include "datafile/plain_items.h"
 #include "datafile/plain_numbers.h"
 #include "datafile/scanner_bytes.h"
 
@@ -384,6 +385,8 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
 
 void skipItems(FieldScanner& scanner, std::string_view layout)
 {
+    if (scanner.plainRoutes)
+        return plainRoute::skipItems(scanner, layout);
 #if defined(__SSE2__)
     if (skipPlainItems(scanner, layout))
         return;
@@ -485,7 +488,7 @@ template <char... items>
 void skipItemsOf(FieldScanner& scanner)
 {
 #if defined(__SSE2__)
-    if (takePlainItemsInOneWindowOf<false, items...>(scanner, nullptr, nullptr))
+    if (!scanner.plainRoutes && takePlainItemsInOneWindowOf<false, items...>(scanner, nullptr, nullptr))
         return;
 #endif
     static constexpr char layout[] = {items...};
@@ -501,7 +504,7 @@ template <char... items>
 bool readPlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
 #if defined(__SSE2__)
-    return takePlainItemsInOneWindowOf<true, items...>(scanner, texts, numbers);
+    return !scanner.plainRoutes && takePlainItemsInOneWindowOf<true, items...>(scanner, texts, numbers);
 #else
     (void)scanner;
     (void)texts;

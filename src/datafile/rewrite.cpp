@@ -371,6 +371,7 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
 {
     showProgress(display);
     FieldScanner data = openScanner(dataFileName);
+    data.plainRoutes = options.plainRoutes;
     StoreReader store = openStoreReader();
     // A stop on the way still lets go of the files it read; the new content
     // of the data file goes with it.
@@ -390,6 +391,7 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
         out = createTextFile(rewriteFileName);
 
     OutputBlock block{shared ? nullptr : &out, &copy};
+    block.numbers.plainRoutes = options.plainRoutes;
     writeAllRecords(data, store, block);
     closeScanner(data);
     closeStoreReader(store);

@@ -31,6 +31,7 @@ TableFormat tableFormatFor(const ExportRequest& request)
 void exportTable(const ExportRequest& request)
 {
     FieldScanner scanner = openScanner(request.dataFileName);
+    scanner.plainRoutes = request.plainRoutes;
     TableFormat format = tableFormatFor(request);
     if (request.tableFile == "-") {
         writeSitePoleTable(scanner, format, std::cout);
@@ -51,6 +52,7 @@ void exportPlots(const ExportRequest& request)
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
     FieldScanner scanner = openScanner(request.dataFileName);
+    scanner.plainRoutes = request.plainRoutes;
     writeCollectionPlots(scanner, request.plotsDirectory);
     closeScanner(scanner);
 }
