@@ -2,10 +2,12 @@
 // the kept cases of a corpus), each run with the fast routes and with the
 // plain ones, compared byte for byte.
 //
-//   differential_check --program=PATH [--cases=N] [--seed=S] [--seconds=T]
-//                      [--jobs=J] [--keep=DIR] [--replay=DIR]
+//   differential_check --program=PATH [--against=PATH] [--cases=N] [--seed=S]
+//                      [--seconds=T] [--jobs=J] [--keep=DIR] [--replay=DIR]
 //   differential_check --write=DIR --seed=S
 //
+// With --against, the fast routes of the program are compared with the fast
+// routes of another build of it instead (another compiler, other flags).
 // --cases runs N random cases from seed S (S, S+1, ...); --seconds runs
 // random cases from a seed of the clock until T seconds have passed;
 // --replay runs every case kept under DIR. A case that differs is written
@@ -39,6 +41,7 @@ using namespace talvoren::differential;
 
 struct Options {
     fs::path program;
+    fs::path against;
     long long cases = 0;
     std::uint64_t seed = 1;
     double seconds = 0;
@@ -59,6 +62,7 @@ std::optional<Options> parse(int argc, char** argv)
             return std::nullopt;
         };
         if (auto v = value("--program")) options.program = fs::absolute(*v);
+        else if (auto v = value("--against")) options.against = fs::absolute(*v);
         else if (auto v = value("--cases")) options.cases = std::stoll(*v);
         else if (auto v = value("--seed")) options.seed = std::stoull(*v);
         else if (auto v = value("--seconds")) options.seconds = std::stod(*v);
@@ -90,13 +94,17 @@ struct Tally {
 void check(const Options& options, const WholeRunCase& run, const std::string& name, const fs::path& scratch,
            Tally& tally, bool keepIt)
 {
-    const std::vector<std::string> differences = differencesOf(options.program, run, scratch);
+    const ProgramRoutes first{options.program, false};
+    const ProgramRoutes second = options.against.empty() ? ProgramRoutes{options.program, true}
+                                                         : ProgramRoutes{options.against, false};
+    const std::vector<std::string> differences = differencesOf(first, second, run, scratch);
     std::lock_guard guard(tally.lock);
     ++tally.run;
     if (differences.empty())
         return;
     ++tally.differed;
-    std::cerr << "case " << name << " differs between the fast and the plain routes:\n";
+    std::cerr << "case " << name << " differs between " << (options.against.empty() ? "the fast and the plain routes" : "the builds")
+              << ":\n";
     for (const std::string& line : differences)
         std::cerr << "  " << line << "\n";
     if (keepIt && !options.keep.empty()) {

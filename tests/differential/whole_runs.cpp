@@ -119,12 +119,12 @@ void putInputs(const WholeRunCase& run, const fs::path& dir)
 Outputs outputsOf(const fs::path& program, const WholeRunCase& run, const fs::path& scratch, bool plain)
 {
     Outputs outputs;
-    const fs::path interactive = scratch / (plain ? "plain" : "fast");
+    const fs::path interactive = scratch / "interactive";
     putInputs(run, interactive);
     runProgram(program, interactive, {"--keys=keys.txt", "--screenshot=screen.png", "dados.dat"}, plain, outputs);
     collectFiles(interactive, "", outputs);
 
-    const fs::path exported = scratch / (plain ? "plain-export" : "fast-export");
+    const fs::path exported = scratch / "export";
     putInputs(run, exported);
     const std::string table = run.exportFormat == "magic" ? "table.txt" : "table.csv";
     runProgram(program, exported, {"--export=" + table, "--plots=plots", "dados.dat"}, plain, outputs);
@@ -134,23 +134,24 @@ Outputs outputsOf(const fs::path& program, const WholeRunCase& run, const fs::pa
 
 } // namespace
 
-std::vector<std::string> differencesOf(const fs::path& program, const WholeRunCase& run, const fs::path& scratch)
+std::vector<std::string> differencesOf(const ProgramRoutes& first, const ProgramRoutes& second,
+                                       const WholeRunCase& run, const fs::path& scratch)
 {
     fs::remove_all(scratch);
-    const Outputs fast = outputsOf(program, run, scratch, false);
-    const Outputs plain = outputsOf(program, run, scratch, true);
+    const Outputs fast = outputsOf(first.program, run, scratch / "first", first.plain);
+    const Outputs plain = outputsOf(second.program, run, scratch / "second", second.plain);
     fs::remove_all(scratch);
     std::vector<std::string> differences;
     for (const auto& [name, bytes] : fast) {
         const auto other = plain.find(name);
         if (other == plain.end())
-            differences.push_back(name + ": written only by the fast routes");
+            differences.push_back(name + ": written only by the first");
         else if (other->second != bytes)
             differences.push_back(name + ": differs" + (name == "<status>" ? " (" + bytes + " against " + other->second + ")" : ""));
     }
     for (const auto& [name, bytes] : plain)
         if (!fast.contains(name))
-            differences.push_back(name + ": written only by the plain routes");
+            differences.push_back(name + ": written only by the second");
     return differences;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One case of the differential check: the same program run on the same
-// input twice, once with TALVOREN_PLAIN_ROUTES=1 and once without, each
-// time interactively through the key script (with a screenshot at the end)
+// input twice, once with TALVOREN_PLAIN_ROUTES=1 and once without (or two
+// builds of it, each with its fast routes), each time interactively through the key script (with a screenshot at the end)
 // and once more as an export of the table and the SVG figures. Everything
 // the runs leave is compared byte for byte: exit status, standard output
 // and error, every screen (PNG) and text dump, the store, the rewritten
@@ -15,9 +15,15 @@
 
 namespace talvoren::differential {
 
-// What differed, one line each; empty when the two routes agree.
-std::vector<std::string> differencesOf(const std::filesystem::path& program, const WholeRunCase& run,
-                                       const std::filesystem::path& scratch);
+// One side of a comparison: a build of the program, and its routes.
+struct ProgramRoutes {
+    std::filesystem::path program;
+    bool plain = false;
+};
+
+// What differed between the two sides, one line each; empty when they agree.
+std::vector<std::string> differencesOf(const ProgramRoutes& first, const ProgramRoutes& second,
+                                       const WholeRunCase& run, const std::filesystem::path& scratch);
 
 // A case as a directory of its own (dados.dat, keys.txt, perhaps store.txt,
 // format.txt), and back.
