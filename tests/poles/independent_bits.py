@@ -144,6 +144,17 @@ SITE_POLES = [
     (123.4, -45.6, 64.3, -21.9),
 ]
 
+# The same as bit patterns: inputs where the z component of the pole in the
+# site frame nearly cancels (-sin(alpha) uy + cos(alpha) uz), so that a fused
+# multiply-add, whichever product it keeps unrounded, changes the pole's
+# latitude in its last bits.
+SITE_POLE_BITS = [
+    (0x4123A4C8, 0x4245D986, 0xC26D24D0, 0xC31CF085),
+    (0x433E1DAB, 0xC2706E72, 0xC2422719, 0xC1A48D25),
+    (0x43375ED2, 0x4238ACBC, 0x4279CA76, 0x42EA22C4),
+    (0x439B4A59, 0xC23D1100, 0x4248F66E, 0xC228895F),
+]
+
 # site latitude, longitude, then the marked poles (longitude, latitude, alpha95)
 MEANS = [
     (-29.5, -53.5, [(330.5, 80.2, 7.1), (150.3, -82.4, 5.1), (10.0, 75.5, 2.8)]),
@@ -162,8 +173,9 @@ def main():
     print('// longitude as given, then the pole latitude and longitude (radians) and the')
     print('// pole rounded to tenths (degrees).')
     print('const SitePoleBits sitePoleBits[] = {')
-    for dec, inc, lat, lon in SITE_POLES:
-        d, i, a, o = f32(dec), f32(inc), f32(lat), f32(lon)
+    inputs = [tuple(f32(x) for x in case) for case in SITE_POLES]
+    inputs += [tuple(from_bits(x) for x in case) for case in SITE_POLE_BITS]
+    for d, i, a, o in inputs:
         plat, plon = site_pole(d, i, a, o)
         print('    {%s, %s, %s, %s, %s, %s, %s, %s},' % (
             bits(d), bits(i), bits(a), bits(o), bits(plat), bits(plon), bits(tenth(plat)), bits(tenth(plon))))
