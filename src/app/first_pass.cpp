@@ -1,5 +1,6 @@
 #include "app/first_pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -8,7 +9,10 @@
 #include "datafile/record_kind.h"
 #include "datafile/rewrite.h"
 #include "platform/file_errors.h"
+#include "platform/interruption.h"
+#include "platform/run_stop.h"
 #include "plot/pole_plot.h"
+#include "results/number_text.h"
 #include "results/results_store.h"
 #include "ui/selection_loop.h"
 
@@ -32,6 +36,20 @@ void closeDataFile(Run& run)
     }
 }
 
+// Told once, the first time it is read: the finish would stop at that line.
+void noticeUnwritableSite(Run& run, const UnwritableItem& unwritable, long line)
+{
+    if (run.unwritableSiteNoticed)
+        return;
+    run.unwritableSiteNoticed = true;
+    run.notices.push_back("Aviso: o registro SIT da linha " + std::to_string(line) + " de " +
+                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value) +
+                          " (item " + std::to_string(unwritable.item) +
+                          "), que não pode ser reescrito (décimos além de 16 bits); ao terminar (F) com resultados"
+                          " salvos, a reescrita vai parar nessa linha e os resultados ficarão em " +
+                          resultsStoreName + ".");
+}
+
 void onCollectionRecord(Run& run)
 {
     readCollectionRecord(*run.dataFile, run.header);
@@ -53,6 +71,7 @@ PassEnd readUntilCollectionEnds(Run& run)
     for (;;) {
         if (atEnd(data))
             return PassEnd::EndOfData;
+        const long recordLine = data.line;
         switch (readRecordKind(data)) {
         case RecordKind::Collection:
             onCollectionRecord(run);
@@ -62,7 +81,8 @@ PassEnd readUntilCollectionEnds(Run& run)
                 run.driver.resultKey = run.site.siteNumber;
             break;
         case RecordKind::Site:
-            readSiteRecord(data, run.site);
+            if (std::optional<UnwritableItem> unwritable = readSiteRecord(data, run.site))
+                noticeUnwritableSite(run, *unwritable, recordLine);
             break;
         case RecordKind::Block:
             readBlockRecord(data);
@@ -88,17 +108,74 @@ void deleteTemporaryFile(const char* name)
         stopOnFileError(errno, name);
 }
 
+// The keys named in a notice; a store left from another data file may hold
+// thousands, of which the first few tell the story.
+constexpr std::size_t keysNamed = 10;
+
+std::string keyList(const std::vector<float>& keys)
+{
+    std::string list;
+    for (std::size_t k = 0; k < keys.size() && k < keysNamed; ++k) {
+        if (!list.empty())
+            list += ", ";
+        list += trimmedNumberText(keys[k]);
+    }
+    if (keys.size() > keysNamed)
+        list += " e outras " + std::to_string(keys.size() - keysNamed);
+    return list;
+}
+
+// Once the data file holds the new content, the store keeps only the
+// results that found no SIT record of their number: they were written
+// nowhere, and a later run on the right data file can still write them.
+void keepResultsNotInserted(Run& run, const StoreReader& results)
+{
+    const std::string kept = bytesNotInserted(results);
+    if (kept.empty()) {
+        removeStore(run.store);
+        return;
+    }
+    replaceStore(run.store, kept);
+    const std::vector<float> keys = keysNotInserted(results);
+    const auto count = static_cast<std::size_t>(std::count(results.inserted.begin(), results.inserted.end(), false));
+    run.notices.push_back("Aviso: " + std::to_string(count) +
+                          (count == 1 ? " resultado salvo não foi gravado" : " resultados salvos não foram gravados") +
+                          " em " + run.driver.dataFileName + ", porque nenhum registro SIT tem o número " +
+                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys) + "; " +
+                          (count == 1 ? "ele continua guardado" : "eles continuam guardados") + " em " +
+                          resultsStoreName + ".");
+}
+
+// A rewrite that stops leaves the data file as it was and the store whole;
+// its message says so, so that nobody goes looking for lost results.
+void rewriteOrKeepResults(Run& run, StoreReader& results)
+{
+    try {
+        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes}, results);
+    } catch (RunStop& stop) {
+        stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
+                      resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";
+        throw;
+    }
+}
+
 // Writes the saved results into the data file when there are any, then
-// removes the temporary files. A failed rewrite stops the run before
-// anything is deleted, so the saved results are never lost.
+// removes the rewrite file and the results that were written. A failed
+// rewrite stops the run before anything is deleted, so the saved results
+// are never lost.
 void finishRun(Run& run)
 {
     closeDataFile(run);
-    if (!isEmpty()) {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes});
+    if (isEmpty(run.store)) {
+        removeStore(run.store);
+    } else {
+        const StoredResults stored = readStore(run.store);
+        StoreReader results = readerOf(stored);
+        rewriteOrKeepResults(run, results);
         deleteTemporaryFile(rewriteFileName);
+        keepResultsNotInserted(run, results);
     }
-    removeStore();
+    releaseInterruptions(); // held from the rename of the rewrite on
     textMode(run.display);
 }
 
@@ -111,10 +188,27 @@ void noticeLeftOutEntries(Run& run)
     }
 }
 
+// Said however the run ends, the finish or a stop.
+struct UnsavedSavesNotice {
+    Run& run;
+    ~UnsavedSavesNotice()
+    {
+        if (run.unsavedSaves == 0)
+            return;
+        run.notices.push_back(
+            "Aviso: G não salvou nada " +
+            (run.unsavedSaves == 1 ? std::string("uma vez") : std::to_string(run.unsavedSaves) + " vezes") +
+            ". G só salva a média que M mostrou enquanto as marcas na tela forem as dessa média: marque ao menos"
+            " uma entrada e aperte M antes de G, e de novo depois de marcar ou desmarcar uma entrada ou de mudar"
+            " de coleção (P, N, R, T).");
+    }
+};
+
 } // namespace
 
 void runCollections(Run& run)
 {
+    UnsavedSavesNotice unsavedNotice{run};
     openDataFile(run);
     for (;;) {
         PassEnd end = readUntilCollectionEnds(run);
@@ -128,8 +222,8 @@ void runCollections(Run& run)
         }
         noticeLeftOutEntries(run);
 
-        SelectionOutcome outcome = selectionLoop(
-            {run.display, run.table, run.site, run.mean, run.driver.resultKey, *run.dataFile});
+        SelectionOutcome outcome = selectionLoop({run.display, run.table, run.site, run.mean, run.driver.resultKey,
+                                                  *run.dataFile, run.store, run.unsavedSaves});
         run.table.count = 0;
         run.table.leftOut = 0;
         switch (outcome.kind) {

@@ -128,11 +128,13 @@ struct RecordPlace {
     long line = 0;
 };
 
-float tenths(float x, const RecordPlace& place)
+float tenths(float x, const RecordPlace& place, const std::string& tag, int item)
 {
     std::optional<float> rounded = roundTenth16(x);
     if (!rounded)
-        stopRun("Overflow", place.data.fileName, place.line);
+        stopRun("Overflow: o valor " + trimmedNumberText(x) + " (item " + std::to_string(item) + " do registro " +
+                    tag + ") não pode ser reescrito, pois a reescrita guarda décimos em 16 bits (de -3276.8 a 3276.7)",
+                place.data.fileName, place.line);
     return *rounded;
 }
 
@@ -177,8 +179,8 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
                const RecordPlace& place)
 {
     SiteItems items = readSiteItems(data);
-    const float further1 = tenths(items.further1, place);
-    const float further2 = tenths(items.further2, place);
+    const float further1 = tenths(items.further1, place, tag, 11);
+    const float further2 = tenths(items.further2, place, tag, 12);
     Line line = startLine(block, tag.size() + items.latDegreesText.size() + items.lonDegreesText.size(), 10);
     line.quoted(tag);
     line.i(items.siteNumber);
@@ -203,10 +205,8 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(further2);
     endLine(block, line);
 
-    for (const SavedResult& result : rereadResults(store)) {
-        if (result.key == items.siteNumber)
-            writeMeanPole(result, block);
-    }
+    for (std::size_t k : resultsKeyed(store, items.siteNumber))
+        writeMeanPole(insertResult(store, k), block);
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
@@ -214,8 +214,8 @@ void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, 
     BlockItems items;
     readBlockItems(data, items);
     const auto& v = items.values; // items 2 to 8
-    const float tenths6 = tenths(v[4], place);
-    const float tenths7 = tenths(v[5], place);
+    const float tenths6 = tenths(v[4], place, tag, 6);
+    const float tenths7 = tenths(v[5], place, tag, 7);
     Line line = startLine(block, tag.size() + items.name.size(), v.size());
     line.quoted(tag);
     line.put(' ');
@@ -350,7 +350,8 @@ void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)
 {
     FieldScanner data = scannerOverText(dataText);
-    StoreReader store = storeReaderOverText(storeText);
+    const StoredResults stored = readStoredResults(storeText);
+    StoreReader store = readerOf(stored);
     TextFileWriter out = memoryTextWriter();
     rewriteRecords(data, store, out);
     return out.buffer;
@@ -367,23 +368,17 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
     showProgress(display);
     FieldScanner data = openScanner(dataFileName);
     data.plainRoutes = options.plainRoutes;
-    StoreReader store = openStoreReader();
-    // A stop on the way still lets go of the files it read; the new content
+    // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
         FieldScanner& data;
-        StoreReader& store;
-        ~Closer()
-        {
-            closeScanner(data);
-            closeStoreReader(store);
-        }
-    } closer{data, store};
+        ~Closer() { closeScanner(data); }
+    } closer{data};
     FileReplacement copy = beginReplacement(dataFileName);
     TextFileWriter out;
     const bool shared = nameReplacementAlso(copy, rewriteFileName);
@@ -394,10 +389,19 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
     block.numbers.plainRoutes = options.plainRoutes;
     writeAllRecords(data, store, block);
     closeScanner(data);
-    closeStoreReader(store);
     if (!shared)
         closeTextFile(out);
+    // Once the new content is in place the store's results are in the data
+    // file: the finish releases the interruptions when it has removed them.
+    copy.holdInterruptionsAtRename = true;
     commitReplacement(copy, options.keepBackup);
+}
+
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+{
+    const StoredResults stored = readStore(openResultsStore());
+    StoreReader store = readerOf(stored);
+    rewriteDataFile(display, dataFileName, options, store);
 }
 
 } // namespace talvoren

@@ -52,6 +52,19 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path, error);
 }
 
+SmallMount::SmallMount(const std::filesystem::path& where, const char* options) : point(where)
+{
+    std::filesystem::create_directory(point);
+    std::string command = "mount -t tmpfs -o " + std::string(options) + " tmpfs " + quoted(point.string()) + " 2>/dev/null";
+    mounted = std::system(command.c_str()) == 0;
+}
+
+SmallMount::~SmallMount()
+{
+    if (mounted)
+        std::system(("umount " + quoted(point.string())).c_str());
+}
+
 std::string readFileBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -77,10 +90,16 @@ void writeFileBytes(const std::filesystem::path& file, const std::string& bytes)
 
 ProgramRun runProgram(const std::filesystem::path& dir, const std::string& arguments, const std::string& stdinFile)
 {
+    return runProgramUnder("", dir, arguments, stdinFile);
+}
+
+ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::path& dir, const std::string& arguments,
+                           const std::string& stdinFile)
+{
     TempDir captures;
     auto outFile = captures / "stdout";
     auto errFile = captures / "stderr";
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(TALVOREN_BINARY) + " " + arguments +
+    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + " " + quoted(TALVOREN_BINARY) + " " + arguments +
                           " <" + quoted(stdinFile) + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     int status = std::system(command.c_str());
     ProgramRun run;
