@@ -26,6 +26,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 void openDataFile(Run& run)
 {
     run.dataFile = openDataFileScanner(run.driver.dataFileName);
+    run.dataFile->plainRoutes = run.switches.plainRoutes;
 }
 
 void closeDataFile(Run& run)
@@ -152,7 +153,7 @@ void keepResultsNotInserted(Run& run, const StoreReader& results)
 void rewriteOrKeepResults(Run& run, StoreReader& results)
 {
     try {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
+        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes}, results);
     } catch (RunStop& stop) {
         stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
                       resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";

@@ -121,11 +121,9 @@ struct Line {
     OutputBlock& block;
 
     void put(char c) { *at++ = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(at, s.data(), s.size());
-        at += s.size();
-    }
+    // An empty piece may have no storage at all (a null data pointer),
+    // which memcpy must never be given, even for no bytes.
+    void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
     void quoted(std::string_view s)
     {
         if (s.find('"') != std::string_view::npos)
@@ -493,6 +491,7 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
         refuseMixedLineEnds(dataFileName, shape);
     FieldScanner data =
         shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
+    data.plainRoutes = options.plainRoutes;
     // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
@@ -506,6 +505,7 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
         out = createTextFile(rewriteFileName);
 
     OutputBlock block{shared ? nullptr : &out, &copy};
+    block.numbers.plainRoutes = options.plainRoutes;
     block.lineFeedEnds = data.lineFeedEnds;
     try {
         writeAllRecords(data, store, block);

@@ -43,6 +43,7 @@ void exportTable(const ExportRequest& request, const std::string& tableFile, Tab
     OutputFile out(tableFile, request.guarded);
     FieldScanner scanner = openDataFileScanner(request.dataFileName);
     writeTable(scanner, tableFormatFor(request, tableFile), out.stream);
+    scanner.plainRoutes = request.plainRoutes;
     out.commit();
     closeScanner(scanner);
 }
@@ -70,6 +71,7 @@ void refuseGuardedFigures(const ExportRequest& request)
     if (!aGuardedFileCouldBeAFigure(request))
         return;
     FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    scanner.plainRoutes = request.plainRoutes;
     int lastCollection = 0;
     readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
         if (row.collectionNumber == lastCollection)
@@ -90,6 +92,7 @@ void exportPlots(const ExportRequest& request)
         stopOnFileError(error.value(), request.plotsDirectory);
     refuseGuardedFigures(request);
     FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    scanner.plainRoutes = request.plainRoutes;
     writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }
