@@ -81,13 +81,11 @@ void readUnquotedText(FieldScanner& scanner, std::string* out)
 // text read in place, and the LF of a CR LF pair.
 inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
 {
-    const char* data = scanner.buffer.data();
-    scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
-    if (*stop == ',') {
-        scanner.previousWasCr = false;
-        return;
-    }
-    takeCrInPlace(scanner);
+    const auto next = static_cast<std::size_t>(stop + 1 - scanner.buffer.data());
+    if (*stop == ',')
+        commitTo(scanner, next, 0, false);
+    else
+        takeCrInPlace(scanner, next);
 }
 
 // skipLine and readRestOfLine: up to and including the first CR that does
@@ -103,14 +101,14 @@ void readLine(FieldScanner& scanner, std::string* out)
         if (moved)
             afterLineFeed = false;
         if (c == endOfDataByte) {
-            scanner.lastLineEndAt = scanner.bufferPos - scanner.keptFrom;
+            scanner.lastLineEndAt = readPosition(scanner) - scanner.keptFrom;
             return;
         }
         takeByte(scanner);
         if (c == '\r' && !afterLineFeed) {
             // Counted from keptFrom, which moves with the bytes when taking
             // the LF reads a new block (meaningless while nothing is kept).
-            scanner.lastLineEndAt = scanner.bufferPos - 1 - scanner.keptFrom;
+            scanner.lastLineEndAt = readPosition(scanner) - 1 - scanner.keptFrom;
             takeLineFeedAfterCr(scanner);
             return;
         }
@@ -150,7 +148,7 @@ void readNextBlock(FieldScanner& scanner, std::size_t keepFrom)
     const std::size_t keep = scanner.bufferEnd - keepFrom;
     if (keep > 0 && keepFrom > 0)
         std::memmove(scanner.buffer.data(), scanner.buffer.data() + keepFrom, keep);
-    scanner.bufferPos -= keepFrom;
+    commitTo(scanner, readPosition(scanner) - keepFrom, 0, lastWasCr(scanner));
     if (scanner.keptFrom != FieldScanner::notKept)
         scanner.keptFrom -= keepFrom;
     if (scanner.buffer.size() < keep + blockSize + 1)
@@ -189,7 +187,7 @@ void cutAtCtrlZ(FieldScanner& scanner, std::size_t from)
 
 bool fillBuffer(FieldScanner& scanner)
 {
-    if (scanner.bufferPos < scanner.bufferEnd)
+    if (readPosition(scanner) < scanner.bufferEnd)
         return true;
     if (scanner.endOfData)
         return false;
@@ -206,7 +204,7 @@ int takeRun(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool&
     moved = false;
     while (fillBuffer(scanner)) {
         const char* data = scanner.buffer.data();
-        const std::size_t start = scanner.bufferPos;
+        const std::size_t start = readPosition(scanner);
         const std::size_t end = scanner.bufferEnd;
         std::size_t pos = start;
         while (pos < end && !stops.member[static_cast<unsigned char>(data[pos])])
@@ -214,8 +212,7 @@ int takeRun(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool&
         if (pos > start) {
             if (out != nullptr)
                 out->append(data + start, pos - start);
-            scanner.bufferPos = pos;
-            scanner.previousWasCr = false; // a run holds no CR
+            commitTo(scanner, pos, 0, false); // a run holds no CR
             moved = true;
         }
         if (pos < end)
@@ -235,15 +232,13 @@ void takeLineFeedAfterCr(FieldScanner& scanner)
         takeByte(scanner);
 }
 
-void takeCrInPlace(FieldScanner& scanner)
+void takeCrInPlace(FieldScanner& scanner, std::size_t afterCr)
 {
-    ++scanner.line;
-    if (scanner.bufferPos < scanner.bufferEnd) {
-        scanner.previousWasCr = scanner.buffer[scanner.bufferPos] != '\n';
-        if (!scanner.previousWasCr)
-            ++scanner.bufferPos;
+    if (afterCr < scanner.bufferEnd) {
+        const bool lineFeed = scanner.buffer[afterCr] == '\n';
+        commitTo(scanner, afterCr + (lineFeed ? 1 : 0), 1, !lineFeed);
     } else {
-        scanner.previousWasCr = true;
+        commitTo(scanner, afterCr, 1, true);
         takeLineFeedAfterCr(scanner);
     }
 }
@@ -288,7 +283,7 @@ void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
         return plainRoute::readText(scanner, out, limit);
     startItem(scanner);
     const char* data = scanner.buffer.data();
-    const char* itemStart = data + scanner.bufferPos;
+    const char* itemStart = data + readPosition(scanner);
     const char* bufferEnd = data + scanner.bufferEnd;
 
     if (*itemStart == '"') {
@@ -296,8 +291,7 @@ void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
         if (close < bufferEnd && *close == '"') {
             if (out != nullptr)
                 out->assign(std::string_view(itemStart + 1, static_cast<std::size_t>(close - itemStart - 1)).substr(0, limit));
-            scanner.bufferPos = static_cast<std::size_t>(close + 1 - data);
-            scanner.previousWasCr = false;
+            commitTo(scanner, static_cast<std::size_t>(close + 1 - data), 0, false);
             takeTail(scanner);
             return;
         }
@@ -372,23 +366,23 @@ FieldScanner lineFeedScannerOverText(std::string text, std::string fileName)
 
 std::string_view lineAhead(FieldScanner& scanner)
 {
-    std::size_t searched = scanner.bufferPos;
+    std::size_t searched = readPosition(scanner);
     for (;;) {
         const char* data = scanner.buffer.data();
         const void* cr = std::memchr(data + searched, '\r', scanner.bufferEnd - searched);
         if (cr != nullptr)
-            return std::string_view(data + scanner.bufferPos,
-                                    static_cast<std::size_t>(static_cast<const char*>(cr) - (data + scanner.bufferPos)));
+            return std::string_view(data + readPosition(scanner),
+                                    static_cast<std::size_t>(static_cast<const char*>(cr) - (data + readPosition(scanner))));
         if (scanner.lastBlock || scanner.fd < 0)
-            return std::string_view(data + scanner.bufferPos, scanner.bufferEnd - scanner.bufferPos);
+            return std::string_view(data + readPosition(scanner), scanner.bufferEnd - readPosition(scanner));
         const std::size_t keepFrom =
-            scanner.keptFrom != FieldScanner::notKept ? scanner.keptFrom : scanner.bufferPos;
+            scanner.keptFrom != FieldScanner::notKept ? scanner.keptFrom : readPosition(scanner);
         searched = scanner.bufferEnd - keepFrom;
         readNextBlock(scanner, keepFrom);
     }
 }
 
-void keepBytesFromHere(FieldScanner& scanner) { scanner.keptFrom = scanner.bufferPos; }
+void keepBytesFromHere(FieldScanner& scanner) { scanner.keptFrom = readPosition(scanner); }
 
 void releaseBytes(FieldScanner& scanner) { scanner.keptFrom = FieldScanner::notKept; }
 
@@ -404,7 +398,7 @@ void closeScanner(FieldScanner& scanner)
         ::close(scanner.fd);
     scanner.fd = -1;
     scanner.buffer = std::string{};
-    scanner.bufferPos = 0;
+    commitTo(scanner, 0, 0, lastWasCr(scanner));
     scanner.bufferEnd = 0;
     scanner.lastBlock = true;
     scanner.endOfData = true;
@@ -440,29 +434,27 @@ std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t coun
         return text.copy(out, text.size());
     }
     // A record tag: count letters and a comma, all within the buffer.
-    const char* at = scanner.buffer.data() + scanner.bufferPos;
-    if (scanner.bufferEnd - scanner.bufferPos > count) {
+    const char* at = scanner.buffer.data() + readPosition(scanner);
+    if (scanner.bufferEnd - readPosition(scanner) > count) {
         std::size_t letters = 0;
         while (letters < count && ((at[letters] | 0x20) >= 'a' && (at[letters] | 0x20) <= 'z'))
             ++letters;
         if (letters == count && at[count] == ',') {
             std::copy(at, at + count, out);
-            scanner.bufferPos += count + 1;
-            scanner.previousWasCr = false;
+            commitTo(scanner, readPosition(scanner) + count + 1, 0, false);
             return count;
         }
     }
     // The text that ends within the buffer, quoted or not, as readTextItem
     // reads it in place, without a string on the way.
     startItem(scanner);
-    const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
+    const char* itemStart = scanner.buffer.data() + readPosition(scanner);
     if (*itemStart == '"') {
         const char* close = endOfRun(itemStart + 1, scanner.buffer.data() + scanner.bufferEnd, quotedStops);
         if (close < scanner.buffer.data() + scanner.bufferEnd && *close == '"') {
             const std::size_t size = std::min(count, static_cast<std::size_t>(close - itemStart - 1));
             std::copy(itemStart + 1, itemStart + 1 + size, out);
-            scanner.bufferPos = static_cast<std::size_t>(close + 1 - scanner.buffer.data());
-            scanner.previousWasCr = false;
+            commitTo(scanner, static_cast<std::size_t>(close + 1 - scanner.buffer.data()), 0, false);
             takeTail(scanner);
             return size;
         }

@@ -15,17 +15,25 @@
 
 namespace talvoren {
 
+struct FieldScanner;
+
+namespace scannerDetail {
+// Moves the read position to pos in the buffer, counting lineEnds more
+// lines; lastWasCr tells whether the byte before pos, the last one taken,
+// was a CR. Every reading commits what it took through this one step,
+// defined in scanner_bytes.h.
+inline void commitTo(FieldScanner& scanner, std::size_t pos, long lineEnds, bool lastWasCr);
+} // namespace scannerDetail
+
 struct FieldScanner {
     std::string fileName;            // for messages
     int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
     std::string buffer;              // the current block; bytes from bufferPos to bufferEnd are unread,
                                      // and buffer[bufferEnd] is a NUL or Ctrl-Z that ends every walk
-    std::size_t bufferPos = 0;
     std::size_t bufferEnd = 0;
     bool lastBlock = false;          // no block follows the one in the buffer (file end or Ctrl-Z seen)
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
-    bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
     bool plainRoutes = false;        // every item read by the plain route of plain_items.h
     // A data file whose lines end with a LF alone: each LF is read as CR LF,
     // the CR put into the buffer before it as the blocks are read.
@@ -36,6 +44,16 @@ struct FieldScanner {
     std::size_t keptFrom = notKept;
     static constexpr std::size_t notKept = static_cast<std::size_t>(-1);
     std::size_t lastLineEndAt = 0;   // skipLine and readRestOfLine: bytes from keptFrom to the CR they stopped at
+
+    // The place of the next unread byte in the buffer.
+    friend std::size_t readPosition(const FieldScanner& scanner) { return scanner.bufferPos; }
+    // The last byte read was a CR, so a LF now ends no further line.
+    friend bool lastWasCr(const FieldScanner& scanner) { return scanner.previousWasCr; }
+
+private:
+    friend void scannerDetail::commitTo(FieldScanner&, std::size_t, long, bool);
+    std::size_t bufferPos = 0;
+    bool previousWasCr = false;
 };
 
 // Opens a file for sequential reading; stops the run with the file system's

@@ -23,15 +23,11 @@ namespace {
 // buffer, and what goes with it: the tail after a blank, the LF after a CR.
 inline void takeNumberTerminator(FieldScanner& scanner, const char* stop)
 {
-    const char* data = scanner.buffer.data();
-    const char terminator = *stop;
-    scanner.bufferPos = static_cast<std::size_t>(stop + 1 - data);
-    if (terminator == '\r') {
-        takeCrInPlace(scanner);
-        return;
-    }
-    scanner.previousWasCr = false;
-    if (terminator == ' ')
+    const auto next = static_cast<std::size_t>(stop + 1 - scanner.buffer.data());
+    if (*stop == '\r')
+        return takeCrInPlace(scanner, next);
+    commitTo(scanner, next, 0, false);
+    if (*stop == ' ')
         takeTail(scanner);
 }
 
@@ -42,7 +38,7 @@ inline void takeNumberTerminator(FieldScanner& scanner, const char* stop)
 // item.
 inline bool skipPlainNumberInPlace(FieldScanner& scanner)
 {
-    const char* start = scanner.buffer.data() + scanner.bufferPos;
+    const char* start = scanner.buffer.data() + readPosition(scanner);
     const char* p = start;
     std::uint8_t kind = numberByteAt(p);
     while (kind != otherByte && kind < blankByte)
@@ -59,7 +55,7 @@ inline bool skipPlainNumberInPlace(FieldScanner& scanner)
 inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
 {
     PlainDigits number;
-    const char* p = scanPlainDigits(scanner.buffer.data() + scanner.bufferPos, number);
+    const char* p = scanPlainDigits(scanner.buffer.data() + readPosition(scanner), number);
     if (numberByteAt(p) < blankByte || number.digitCount > 18 || p >= scanner.buffer.data() + scanner.bufferEnd)
         return false;
     value = valueOfPlainDigits(number);
@@ -111,7 +107,7 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     // taken (taking it may refill the buffer). Anything else, a LF or NUL
     // inside, another character, or the end of the buffer, is read again
     // from its start by the general collection below.
-    const char* itemStart = scanner.buffer.data() + scanner.bufferPos;
+    const char* itemStart = scanner.buffer.data() + readPosition(scanner);
     const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
     ScannedNumber scanned;
     const auto scan = [&] {
@@ -121,9 +117,7 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
         float value = 0;
         if (keepValue || !certainlyInRange(scanned))
             value = named([&] { return singleFromNumber(valueOfScanned(scanned)); });
-        if (stop > itemStart)
-            scanner.previousWasCr = false;
-        scanner.bufferPos = static_cast<std::size_t>(stop - scanner.buffer.data());
+        commitPlainTo(scanner, static_cast<std::size_t>(stop - scanner.buffer.data()));
         takeByte(scanner);
         if (terminator == ' ')
             takeTail(scanner);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datafile/field_scanner.h"
+#include "datafile/scanner_bytes.h"
 
 namespace talvoren {
 
@@ -99,8 +100,8 @@ bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
 {
     if (scanner.plainRoutes)
         return false;
-    const char* at = scanner.buffer.data() + scanner.bufferPos;
-    if (scanner.bufferEnd - scanner.bufferPos <= 3 || at[3] != ',')
+    const char* at = scanner.buffer.data() + readPosition(scanner);
+    if (scanner.bufferEnd - readPosition(scanner) <= 3 || at[3] != ',')
         return false;
     const auto c0 = static_cast<unsigned char>(at[0]);
     const auto c1 = static_cast<unsigned char>(at[1]);
@@ -111,8 +112,7 @@ bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
     tag[0] = static_cast<char>(c0 & 0xDFu);
     tag[1] = static_cast<char>(c1 & 0xDFu);
     tag[2] = static_cast<char>(c2 & 0xDFu);
-    scanner.bufferPos += 4;
-    scanner.previousWasCr = false;
+    scannerDetail::commitTo(scanner, readPosition(scanner) + 4, 0, false);
     return true;
 }
 
@@ -138,7 +138,7 @@ std::optional<MeanPoleLine> meanPoleLineAhead(FieldScanner& scanner)
 {
     if (atEnd(scanner)) // refills the buffer when it ran out
         return std::nullopt;
-    const std::string_view ahead(scanner.buffer.data() + scanner.bufferPos, scanner.bufferEnd - scanner.bufferPos);
+    const std::string_view ahead(scanner.buffer.data() + readPosition(scanner), scanner.bufferEnd - readPosition(scanner));
     if (ahead[0] != '"' || (ahead.size() >= meanPoleStart.size() && !ahead.starts_with(meanPoleStart)))
         return std::nullopt;
     return parseMeanPoleLine(lineAhead(scanner));

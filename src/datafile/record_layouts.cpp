@@ -5,6 +5,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/number_conversion.h"
 #include "datafile/plain_items.h"
+#include "datafile/scanner_bytes.h"
 
 namespace talvoren {
 
@@ -132,7 +133,7 @@ std::string readDegreesText(FieldScanner& scanner)
     // Most such texts stand in the buffer with no line end among them:
     // taken there at once, as the character walk below would take them.
     const char* data = scanner.buffer.data();
-    std::size_t first = scanner.bufferPos;
+    std::size_t first = readPosition(scanner);
     while (first < scanner.bufferEnd && data[first] == ' ')
         ++first;
     if (first < scanner.bufferEnd && data[first] != '\r' && data[first] != '\n') {
@@ -140,8 +141,7 @@ std::string readDegreesText(FieldScanner& scanner)
         while (last < scanner.bufferEnd && data[last] != ',' && data[last] != '\r' && data[last] != '\n')
             ++last;
         if (last < scanner.bufferEnd && data[last] == ',') {
-            scanner.bufferPos = last + 1;
-            scanner.previousWasCr = false;
+            scannerDetail::commitTo(scanner, last + 1, 0, false);
             return std::string(data + first, last + 1 - first);
         }
     }
@@ -181,12 +181,11 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     }
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
-    const char* text = data + scanner.bufferPos;
+    const char* text = data + readPosition(scanner);
     while (text < end && *text == ' ')
         ++text;
     const auto taken = [&](const char* comma) {
-        scanner.bufferPos = static_cast<std::size_t>(comma + 1 - data);
-        scanner.previousWasCr = false;
+        scannerDetail::commitTo(scanner, static_cast<std::size_t>(comma + 1 - data), 0, false);
     };
     // Most such fields are a number and its comma: a reading of the number
     // as numberFromText reads a text that begins with neither an ampersand

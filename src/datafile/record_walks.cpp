@@ -269,7 +269,7 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
     const char* limit = data + scanner.buffer.size();
-    const char* window = data + scanner.bufferPos;
+    const char* window = data + readPosition(scanner);
     if (window + 64 > limit)
         return false;
     const ItemBytes bytes = itemBytesAt(window);
@@ -312,9 +312,7 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
     const char* next = window + start;
     if (next >= end) // the byte after the items decides nothing yet, but must be read
         return false;
-    scanner.bufferPos = static_cast<std::size_t>(next - data);
-    scanner.line += lineEnds;
-    scanner.previousWasCr = next[-1] == '\r';
+    commitTo(scanner, static_cast<std::size_t>(next - data), lineEnds, next[-1] == '\r');
     return true;
 }
 
@@ -330,7 +328,7 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
     const char* limit = data + scanner.buffer.size();
-    const char* window = data + scanner.bufferPos;
+    const char* window = data + readPosition(scanner);
     if (window + 64 > limit)
         return false;
     WindowBytes bytes = windowBytesAt(window);
@@ -373,9 +371,7 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
     const char* next = window + pos;
     if (next >= end) // the byte after the items decides nothing yet, but must be read
         return false;
-    scanner.bufferPos = static_cast<std::size_t>(next - data);
-    scanner.line += lineEnds;
-    scanner.previousWasCr = next[-1] == '\r';
+    commitTo(scanner, static_cast<std::size_t>(next - data), lineEnds, next[-1] == '\r');
     return true;
 }
 
@@ -397,21 +393,19 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
     // buffer, a number that might overflow. The scanner may then have read
     // a new block, and the walk picks up from it (resume).
     const char* data = scanner.buffer.data();
-    const char* p = data + scanner.bufferPos;
+    const char* p = data + readPosition(scanner);
     const char* end = data + scanner.bufferEnd;
     const char* limit = data + scanner.buffer.size();
     const char* walkStart = p;
     long lineEnds = 0;
     const auto settle = [&] {
-        scanner.bufferPos = static_cast<std::size_t>(p - data);
-        scanner.line += lineEnds;
+        // Every byte taken sets the line-end state; the walk only takes CRs that end lines.
+        commitTo(scanner, static_cast<std::size_t>(p - data), lineEnds, p > walkStart ? p[-1] == '\r' : lastWasCr(scanner));
         lineEnds = 0;
-        if (p > walkStart) // every byte taken sets the flag; the walk only takes CRs that end lines
-            scanner.previousWasCr = p[-1] == '\r';
     };
     const auto resume = [&] {
         data = scanner.buffer.data();
-        p = data + scanner.bufferPos;
+        p = data + readPosition(scanner);
         end = data + scanner.bufferEnd;
         limit = data + scanner.buffer.size();
         walkStart = p;

@@ -1,8 +1,9 @@
 #pragma once
 // For the scanner's own files only (field_scanner.cpp, number_items.cpp,
-// record_walks.cpp): the buffer and its refills, the taking of bytes with
-// the counting of line ends, the byte sets and classes, and the steps that
-// the item reads and the whole-record walks share. The small steps of the
+// record_walks.cpp, and the in-place reads of record_kind.cpp and
+// record_layouts.cpp): the one step that moves the read position, the
+// buffer and its refills, the taking of bytes with the counting of line
+// ends, the byte sets and classes, and the steps that the item reads and the whole-record walks share. The small steps of the
 // hot paths are inline here; the others (refills, runs, tails, line ends
 // after a CR) are defined once, in field_scanner.cpp, and left to the
 // link-time optimiser to inline, as they were when all of this was one file.
@@ -55,26 +56,36 @@ void cutAtCtrlZ(FieldScanner& scanner, std::size_t from);
 // True when an unread byte is in the buffer, reading the next block if needed.
 bool fillBuffer(FieldScanner& scanner);
 
+inline void commitTo(FieldScanner& scanner, std::size_t pos, long lineEnds, bool lastWasCr)
+{
+    scanner.bufferPos = pos;
+    scanner.line += lineEnds;
+    scanner.previousWasCr = lastWasCr;
+}
+
+// Takes the bytes of the buffer up to next, none of them a line end: a
+// step that moved sets the line-end state, one that did not keeps it.
+inline void commitPlainTo(FieldScanner& scanner, std::size_t next)
+{
+    const std::size_t pos = readPosition(scanner);
+    commitTo(scanner, next, 0, next > pos ? false : lastWasCr(scanner));
+}
+
 // The next byte (0 to 255) without taking it, or endOfDataByte.
 inline int peekByte(FieldScanner& scanner)
 {
-    if (scanner.bufferPos < scanner.bufferEnd || fillBuffer(scanner))
-        return static_cast<unsigned char>(scanner.buffer[scanner.bufferPos]);
+    if (readPosition(scanner) < scanner.bufferEnd || fillBuffer(scanner))
+        return static_cast<unsigned char>(scanner.buffer[readPosition(scanner)]);
     return endOfDataByte;
 }
 
 // Takes the byte that peekByte has just shown, counting line ends.
 inline void takeByte(FieldScanner& scanner)
 {
-    const char c = scanner.buffer[scanner.bufferPos++];
-    if (c == '\r') {
-        ++scanner.line;
-        scanner.previousWasCr = true;
-        return;
-    }
-    if (c == '\n' && !scanner.previousWasCr)
-        ++scanner.line;
-    scanner.previousWasCr = false;
+    const std::size_t pos = readPosition(scanner);
+    const char c = scanner.buffer[pos];
+    const bool endsLine = c == '\r' || (c == '\n' && !lastWasCr(scanner));
+    commitTo(scanner, pos + 1, endsLine ? 1 : 0, c == '\r');
 }
 
 // Takes the bytes up to the next one in stops (appending them to out when out
@@ -88,15 +99,11 @@ int takeRun(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool&
 // untaken, or endOfDataByte. Blanks within the buffer are moved over at once.
 inline int takeBlanks(FieldScanner& scanner)
 {
-    std::size_t pos = scanner.bufferPos;
-    if (pos < scanner.bufferEnd && scanner.buffer[pos] == ' ') {
-        const char* data = scanner.buffer.data();
-        do
-            ++pos;
-        while (pos < scanner.bufferEnd && data[pos] == ' ');
-        scanner.bufferPos = pos;
-        scanner.previousWasCr = false;
-    }
+    std::size_t pos = readPosition(scanner);
+    const char* data = scanner.buffer.data();
+    while (pos < scanner.bufferEnd && data[pos] == ' ')
+        ++pos;
+    commitPlainTo(scanner, pos);
     int c = peekByte(scanner); // refills the buffer when it ran out
     while (c == ' ') {
         takeByte(scanner);
@@ -115,10 +122,10 @@ inline void startItem(FieldScanner& scanner)
 // After a CR that ends a line: the LF of a CR LF pair goes with it.
 void takeLineFeedAfterCr(FieldScanner& scanner);
 
-// A CR just taken where it stood in the buffer (bufferPos is past it): the
+// A CR taken where it stood in the buffer, afterCr the place past it: the
 // line is counted, and a LF right after it is taken with it, from the
 // buffer when it is there and through a refill when the CR ended a block.
-void takeCrInPlace(FieldScanner& scanner);
+void takeCrInPlace(FieldScanner& scanner, std::size_t afterCr);
 
 // After a number ended by a blank and after a quoted text: blanks, then one
 // separator (a comma, or a line end) is taken; anything else begins the next

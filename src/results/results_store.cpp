@@ -58,7 +58,7 @@ bool endsItsLine(FieldScanner& scanner, long startLine)
 {
     if (atEnd(scanner))
         return scanner.line <= startLine + 1;
-    return scanner.bufferPos > 0 && scanner.buffer[scanner.bufferPos - 1] == '\n' && scanner.line == startLine + 1;
+    return readPosition(scanner) > 0 && scanner.buffer[readPosition(scanner) - 1] == '\n' && scanner.line == startLine + 1;
 }
 
 [[noreturn]] void refuseSymbolicLink()
@@ -217,7 +217,7 @@ StoredResults readStoredResults(std::string bytes, const std::string& fileName)
         }
         if (!endsItsLine(scanner, startLine))
             stopOnUnreadableStore(fileName, startLine, "a linha não tem a forma de um resultado salvo");
-        stored.readingEnds.push_back(scanner.bufferPos);
+        stored.readingEnds.push_back(readPosition(scanner));
     }
     // The reading ends at a Ctrl-Z as well as at the last byte: results after
     // one would be lost with the store at the finish.

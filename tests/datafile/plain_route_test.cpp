@@ -51,8 +51,8 @@ std::string stepOutcome(FieldScanner& scanner, int operation)
     } catch (const RunStop& stop) {
         return "stop " + stop.message + " line " + std::to_string(stop.line);
     }
-    return outcome + " at " + std::to_string(scanner.bufferPos) + " line " + std::to_string(scanner.line) +
-           (scanner.previousWasCr ? " cr" : "");
+    return outcome + " at " + std::to_string(readPosition(scanner)) + " line " + std::to_string(scanner.line) +
+           (lastWasCr(scanner) ? " cr" : "");
 }
 
 std::vector<std::string> outcomes(const std::string& text, int plan, bool plain)

@@ -22,7 +22,7 @@ std::string readingOf(const std::string& text, Read read)
     FieldScanner scanner = scannerOverText(text, "d.dat");
     try {
         std::string result = std::to_string(static_cast<int>(read(scanner)));
-        result += "|" + std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+        result += "|" + std::to_string(scanner.line) + (lastWasCr(scanner) ? "cr|" : "|");
         if (!atEnd(scanner))
             result += readRestOfLine(scanner);
         return result;

@@ -57,7 +57,7 @@ std::string afterSkip(FieldScanner scanner, std::string_view layout, Skip how)
     } catch (const RunStop& stop) {
         return "stop:" + stop.message + "@" + std::to_string(stop.line);
     }
-    std::string state = std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+    std::string state = std::to_string(scanner.line) + (lastWasCr(scanner) ? "cr|" : "|");
     if (!atEnd(scanner))
         state += readRestOfLine(scanner);
     return state;
@@ -178,7 +178,7 @@ std::string afterRead(FieldScanner scanner, bool inPlace, std::size_t& readInPla
         got += "[" + text + "]";
     for (const float number : numbers)
         got += std::to_string(std::bit_cast<std::uint32_t>(number)) + ";";
-    got += std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+    got += std::to_string(scanner.line) + (lastWasCr(scanner) ? "cr|" : "|");
     if (!atEnd(scanner))
         got += readRestOfLine(scanner);
     return got;
@@ -256,7 +256,7 @@ TEST(ReadPlainItems, RemembersNumbersByTheirBytesWithoutMixingThemUp)
             EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
                 << "record " << record << ", number " << k;
         ASSERT_EQ(inPlace.line, single.line);
-        ASSERT_EQ(inPlace.bufferPos, single.bufferPos);
+        ASSERT_EQ(readPosition(inPlace), readPosition(single));
     }
     EXPECT_GT(readInPlace, 8000u);
 }
@@ -296,7 +296,7 @@ std::string textStartReading(const std::string& text, bool intoStorage)
         } else {
             result = readTextStart(scanner, 3);
         }
-        result += "|" + std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+        result += "|" + std::to_string(scanner.line) + (lastWasCr(scanner) ? "cr|" : "|");
         result += atEnd(scanner) ? "" : readRestOfLine(scanner);
     } catch (const RunStop& stop) {
         result = "stop:" + stop.message;

@@ -34,7 +34,7 @@ std::string bitsOf(float x)
 // the rest of the line it is in.
 std::string stateOf(FieldScanner& scanner)
 {
-    std::string state = std::to_string(scanner.line) + (scanner.previousWasCr ? "cr|" : "|");
+    std::string state = std::to_string(scanner.line) + (lastWasCr(scanner) ? "cr|" : "|");
     if (!atEnd(scanner))
         state += readRestOfLine(scanner);
     return state;
