@@ -429,47 +429,6 @@ void readTextInto(FieldScanner& scanner, std::string& text)
 
 std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t count)
 {
-    if (scanner.plainRoutes) {
-        const std::string text = readTextStart(scanner, count);
-        return text.copy(out, text.size());
-    }
-    // A record tag: count letters and a comma, all within the buffer.
-    const char* at = scanner.buffer.data() + readPosition(scanner);
-    if (scanner.bufferEnd - readPosition(scanner) > count) {
-        std::size_t letters = 0;
-        while (letters < count && ((at[letters] | 0x20) >= 'a' && (at[letters] | 0x20) <= 'z'))
-            ++letters;
-        if (letters == count && at[count] == ',') {
-            std::copy(at, at + count, out);
-            commitTo(scanner, readPosition(scanner) + count + 1, 0, false);
-            return count;
-        }
-    }
-    // The text that ends within the buffer, quoted or not, as readTextItem
-    // reads it in place, without a string on the way.
-    startItem(scanner);
-    const char* itemStart = scanner.buffer.data() + readPosition(scanner);
-    if (*itemStart == '"') {
-        const char* close = endOfRun(itemStart + 1, scanner.buffer.data() + scanner.bufferEnd, quotedStops);
-        if (close < scanner.buffer.data() + scanner.bufferEnd && *close == '"') {
-            const std::size_t size = std::min(count, static_cast<std::size_t>(close - itemStart - 1));
-            std::copy(itemStart + 1, itemStart + 1 + size, out);
-            commitTo(scanner, static_cast<std::size_t>(close + 1 - scanner.buffer.data()), 0, false);
-            takeTail(scanner);
-            return size;
-        }
-    } else {
-        const char* stop = itemStart;
-        while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
-            ++stop;
-        if (stop < scanner.buffer.data() + scanner.bufferEnd && (*stop == ',' || *stop == '\r')) {
-            const std::string_view value =
-                unquotedValue(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart))).substr(0, count);
-            value.copy(out, value.size());
-            takeUnquotedEnd(scanner, stop);
-            return value.size();
-        }
-    }
     const std::string text = readTextStart(scanner, count);
     return text.copy(out, text.size());
 }

@@ -184,9 +184,6 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     const char* text = data + readPosition(scanner);
     while (text < end && *text == ' ')
         ++text;
-    const auto taken = [&](const char* comma) {
-        scannerDetail::commitTo(scanner, static_cast<std::size_t>(comma + 1 - data), 0, false);
-    };
     // Most such fields are a number and its comma: a reading of the number
     // as numberFromText reads a text that begins with neither an ampersand
     // nor a character it passes over, stopped by a comma after the first
@@ -197,26 +194,12 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
         if (stop > text && stop < end && *stop == ',') {
             item.negative = *text == '-';
             item.scanned = true;
-            taken(stop);
+            scannerDetail::commitTo(scanner, static_cast<std::size_t>(stop + 1 - data), 0, false);
             return;
         }
     }
     item.scanned = false;
-    // Other texts that stand in the buffer with no line end among them are
-    // taken there, as readDegreesText would take them, and kept for
-    // numberFromText; the rest are read by readDegreesText.
-    if (text < end && *text != '\r' && *text != '\n') {
-        const char* last = text + 1;
-        while (last < end && *last != ',' && *last != '\r' && *last != '\n')
-            ++last;
-        if (last < end && *last == ',') {
-            item.negative = *text == '-';
-            item.text.assign(text, static_cast<std::size_t>(last + 1 - text));
-            taken(last);
-            return;
-        }
-    }
-    item.text = readDegreesText(scanner);
+    item.text = readDegreesText(scanner); // kept for numberFromText
     item.negative = item.text.front() == '-';
 }
 
