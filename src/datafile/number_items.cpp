@@ -31,38 +31,6 @@ inline void takeNumberTerminator(FieldScanner& scanner, const char* stop)
         takeTail(scanner);
 }
 
-// A skipped number that stands whole in the buffer as digits, points and
-// signs only, ended by a blank, comma or CR: nothing in it can stop the run,
-// so only its end is looked for. The byte after the buffer's data ends every
-// walk, so the walk needs no bound. False, with nothing taken, for any other
-// item.
-inline bool skipPlainNumberInPlace(FieldScanner& scanner)
-{
-    const char* start = scanner.buffer.data() + readPosition(scanner);
-    const char* p = start;
-    std::uint8_t kind = numberByteAt(p);
-    while (kind != otherByte && kind < blankByte)
-        kind = numberByteAt(++p);
-    if (kind == otherByte || p - start > longestUncheckedRun
-        || p >= scanner.buffer.data() + scanner.bufferEnd)
-        return false;
-    takeNumberTerminator(scanner, p);
-    return true;
-}
-
-// A kept number that stands whole in the buffer as plain digits, ended by
-// a blank, comma or CR. False, with nothing taken, for any other item.
-inline bool readPlainNumberInPlace(FieldScanner& scanner, float& value)
-{
-    PlainDigits number;
-    const char* p = scanPlainDigits(scanner.buffer.data() + readPosition(scanner), number);
-    if (numberByteAt(p) < blankByte || number.digitCount > 18 || p >= scanner.buffer.data() + scanner.bufferEnd)
-        return false;
-    value = valueOfPlainDigits(number);
-    takeNumberTerminator(scanner, p);
-    return true;
-}
-
 } // namespace
 
 namespace scannerDetail {
@@ -80,57 +48,25 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     if (scanner.plainRoutes)
         return plainRoute::readNumber(scanner, keepValue);
     startItem(scanner);
-    if (keepValue) {
-        float value = 0;
-        if (readPlainNumberInPlace(scanner, value))
-            return value;
-    } else if (skipPlainNumberInPlace(scanner)) {
-        return 0.0f;
+    // Most numbers stand whole and plain in the buffer: read there, and
+    // converted before the terminator is taken (taking it may refill the
+    // buffer). Anything else, a LF or NUL inside, another character, the
+    // end of the buffer, or a value that might stop the run, is read from
+    // its start by the general collection.
+    const char* itemStart = scanner.buffer.data() + readPosition(scanner);
+    const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
+    float value = 0;
+    const char* stop = keepValue ? valueInPlace(itemStart, bufferEnd, value)
+                                 : endOfSafeNumber(itemStart, bufferEnd);
+    if (stop != nullptr) {
+        takeNumberTerminator(scanner, stop);
+        return value;
     }
-    const long itemLine = scanner.line;
+
     // A value beyond the single range would become an infinity; it is no
     // more a number of the format than one beyond the double range, and
     // stops the run the same way. The stop names the line the item began on.
-    const auto named = [&](auto convert) {
-        try {
-            return convert();
-        } catch (RunStop& stop) {
-            stop.fileName = scanner.fileName;
-            stop.line = itemLine;
-            throw;
-        }
-    };
-
-    // Most numbers stand whole in the buffer, made only of a sign, digits, a
-    // point and an exponent, and end at their terminator: they are read in
-    // one walk where they stand, and converted before the terminator is
-    // taken (taking it may refill the buffer). Anything else, a LF or NUL
-    // inside, another character, or the end of the buffer, is read again
-    // from its start by the general collection below.
-    const char* itemStart = scanner.buffer.data() + readPosition(scanner);
-    const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
-    ScannedNumber scanned;
-    const auto scan = [&] {
-        return keepValue ? scanPlainNumber(itemStart, bufferEnd, scanned) : passPlainNumber(itemStart, bufferEnd, scanned);
-    };
-    const auto completeAt = [&](const char* stop, char terminator) {
-        float value = 0;
-        if (keepValue || !certainlyInRange(scanned))
-            value = named([&] { return singleFromNumber(valueOfScanned(scanned)); });
-        commitPlainTo(scanner, static_cast<std::size_t>(stop - scanner.buffer.data()));
-        takeByte(scanner);
-        if (terminator == ' ')
-            takeTail(scanner);
-        else if (terminator == '\r')
-            takeLineFeedAfterCr(scanner);
-        return keepValue ? value : 0.0f;
-    };
-    const auto isTerminator = [](char c) { return c == ' ' || c == ',' || c == '\r'; };
-
-    const char* stop = scan();
-    if (stop < bufferEnd && isTerminator(*stop))
-        return completeAt(stop, *stop);
-
+    const long itemLine = scanner.line;
     std::string text;
     bool afterLineFeed = false;
     bool moved = false;
@@ -159,7 +95,13 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
             text += '\n'; // kept for the conversion, which ignores it
         afterLineFeed = c == '\n';
     }
-    const float value = named([&] { return singleFromNumber(numberFromText(text)); });
+    try {
+        value = singleFromNumber(numberFromText(text));
+    } catch (RunStop& overflow) {
+        overflow.fileName = scanner.fileName;
+        overflow.line = itemLine;
+        throw;
+    }
     return keepValue ? value : 0.0f;
 }
 

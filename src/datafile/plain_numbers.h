@@ -1,8 +1,8 @@
 #pragma once
-// For the scanner's own files only: the readings of a number item that need
-// no general conversion, shared by the reads of single numbers and the
-// whole-record walks, and the bounds within which a number read past
-// unconverted cannot stop the run.
+// For the scanner's own files only: the readings in place of a number item,
+// which need no general conversion, shared by the reads of single numbers
+// and the whole-record walks. A number either of them does not take is
+// collected by readNumberItem and converted by the general rules.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +70,48 @@ inline float valueOfPlainDigits(const PlainDigits& number)
     scanned.digits = number.digits;
     scanned.powerOfTen = -number.fractionCount;
     return singleFromNumber(valueOfScanned(scanned)); // below 10^18: no stop
+}
+
+// A kept number item at p, within the buffer that ends at end, read where
+// it stands: plain digits, or a number that scanPlainNumber reads whole
+// and whose value is certainly in range, ended by a blank, comma or CR.
+// Returns that terminator, the value in value; null for any other item.
+// The plain digits, tried first, and the plain run that endOfSafeNumber
+// looks for first save a tenth of the first pass over the 100 MB file of
+// the benchmarks (390 against 432 ms) on the number scans alone.
+inline const char* valueInPlace(const char* p, const char* end, float& value)
+{
+    PlainDigits plain;
+    const char* stop = scanPlainDigits(p, plain);
+    if (numberByteAt(stop) >= blankByte && plain.digitCount <= 18 && stop < end) {
+        value = valueOfPlainDigits(plain);
+        return stop;
+    }
+    ScannedNumber scanned;
+    stop = scanPlainNumber(p, end, scanned);
+    if (stop >= end || numberByteAt(stop) < blankByte || !certainlyInRange(scanned))
+        return nullptr;
+    value = singleFromNumber(valueOfScanned(scanned));
+    return stop;
+}
+
+// An unkept number item at p, within the buffer that ends at end: the
+// position of its terminator (a blank, comma or CR) when nothing in it can
+// stop the run, otherwise null. The byte after the buffer's data ends
+// every walk, so the walk over a plain run needs no bound.
+inline const char* endOfSafeNumber(const char* p, const char* end)
+{
+    const char* q = p;
+    std::uint8_t kind = numberByteAt(q);
+    while (kind != otherByte && kind < blankByte)
+        kind = numberByteAt(++q);
+    if (kind != otherByte && q - p <= longestUncheckedRun && q < end)
+        return q;
+    ScannedNumber scanned;
+    q = passPlainNumber(p, end, scanned);
+    if (q < end && numberByteAt(q) >= blankByte && certainlyInRange(scanned))
+        return q;
+    return nullptr;
 }
 
 } // namespace talvoren::scannerDetail

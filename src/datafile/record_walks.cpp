@@ -34,17 +34,6 @@ inline std::uint64_t zeroBytes(std::uint64_t word) { return (word - everyByteOf(
 
 inline std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char c) { return zeroBytes(word ^ everyByteOf(c)); }
 
-// The bytes of a word that are neither digits, points nor signs (every
-// byte of 0x80 or more among them).
-inline std::uint64_t nonNumberBytes(std::uint64_t word)
-{
-    const std::uint64_t low = word & everyByteOf(0x7F);
-    const auto equalInLow = [low](unsigned char c) { return ~((low ^ everyByteOf(c)) + everyByteOf(0x7F)); };
-    const std::uint64_t digits = (low + everyByteOf(0x50)) & ~(low + everyByteOf(0x46));
-    const std::uint64_t numberBytesHere = (digits | equalInLow('.') | equalInLow('+') | equalInLow('-')) & ~word;
-    return ~numberBytesHere & highBits;
-}
-
 // The first byte from p that ends a run as flagged by stopsIn, or, when the
 // words run out (limit is the end of the buffer's storage), the first for
 // which stopAt holds.
@@ -59,14 +48,6 @@ inline const char* endOfWordRun(const char* p, const char* limit, Word stopsIn, 
     while (!stopAt(*p))
         ++p;
     return p;
-}
-
-inline const char* endOfNumberRun(const char* p, const char* limit)
-{
-    return endOfWordRun(p, limit, nonNumberBytes, [](char c) {
-        const std::uint8_t kind = numberByteAt(&c);
-        return kind == otherByte || kind >= blankByte;
-    });
 }
 
 inline const char* endOfUnquotedRun(const char* p, const char* limit)
@@ -97,23 +78,8 @@ const char* endOfQuotedRun(const char* p, const char* limit)
 
 } // namespace scannerDetail
 
-namespace {
 
-// The number rules of readNumberItem for an unkept number at p, within the
-// buffer: the position of its terminator when nothing in it can stop the
-// run, otherwise null (and the item is left to readNumberItem).
-inline const char* endOfSafeNumber(const char* p, const char* end, const char* limit)
-{
-    const char* q = endOfNumberRun(p, limit);
-    const std::uint8_t kind = numberByteAt(q);
-    if (kind >= blankByte && q - p <= longestUncheckedRun && q < end)
-        return q;
-    ScannedNumber scanned;
-    q = passPlainNumber(p, end, scanned);
-    if (q < end && numberByteAt(q) >= blankByte && certainlyInRange(scanned))
-        return q;
-    return nullptr;
-}
+namespace {
 
 // True when the bytes from p to stop are a number with a short exponent
 // whose reading certainly stays within the single range: a sign, 1 to 15
@@ -238,22 +204,13 @@ struct ItemBytes {
 }
 
 // The value readNumber gives a number item that stands from p to its
-// separator at stop, within the buffer: blanks, then a number that one of
-// its readings in place takes whole. False for any other item.
+// separator at stop, within the buffer: blanks, then a number read in
+// place to that separator. False for any other item.
 inline bool valueOfNumberIn(const FieldScanner& scanner, const char* p, const char* stop, float& value)
 {
     while (p < stop && *p == ' ')
         ++p;
-    PlainDigits plain;
-    if (scanPlainDigits(p, plain) == stop && plain.digitCount <= 18) {
-        value = valueOfPlainDigits(plain);
-        return true;
-    }
-    ScannedNumber scanned;
-    if (scanPlainNumber(p, scanner.buffer.data() + scanner.bufferEnd, scanned) != stop || !certainlyInRange(scanned))
-        return false;
-    value = singleFromNumber(valueOfScanned(scanned));
-    return true;
+    return valueInPlace(p, scanner.buffer.data() + scanner.bufferEnd, value) == stop;
 }
 
 // A record that ends within its first window (the most common case), laid
@@ -295,7 +252,7 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
         } else {
             if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - start > longestUncheckedRun)
                 && !isShortExponentNumber(window + start, window + stop)
-                && endOfSafeNumber(window + start, end, limit) != window + stop)
+                && endOfSafeNumber(window + start, end) != window + stop)
                 return false;
         }
         start = stop + 1;
@@ -357,7 +314,7 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
             return false;
         if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - pos > longestUncheckedRun)
             && !isShortExponentNumber(window + pos, window + stop)
-            && endOfSafeNumber(window + pos, end, limit) != window + stop)
+            && endOfSafeNumber(window + pos, end) != window + stop)
             return false;
         pos = stop + 1;
         if ((bytes.crs >> stop & 1) != 0) {
@@ -443,7 +400,7 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
             ++p;
         if (p < end) {
             if (item == 'n') {
-                if (const char* stop = endOfSafeNumber(p, end, limit)) {
+                if (const char* stop = endOfSafeNumber(p, end)) {
                     p = stop + 1;
                     if (*stop == ' ')
                         takeTailHere();
