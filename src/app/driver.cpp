@@ -91,6 +91,7 @@ int runInteractive(Run& run)
 int runMain(const std::vector<std::string>& arguments)
 {
     ParsedOptions parsed = parseOptions(arguments);
+    parsed.options.plainRoutes = plainRoutesRequested();
     if (!parsed.error.empty()) {
         std::cerr << "talvoren: " << parsed.error << "\n" << "Veja: talvoren --help\n";
         return static_cast<int>(ExitStatus::Usage);
@@ -110,6 +111,7 @@ int runMain(const std::vector<std::string>& arguments)
 
     auto run = std::make_unique<Run>();
     run->options = parsed.options;
+    run->display.plainRoutes = run->options.plainRoutes;
     int status = static_cast<int>(ExitStatus::Success);
     try {
         status = runInteractive(*run);

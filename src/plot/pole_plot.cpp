@@ -24,15 +24,6 @@ constexpr double yScale = -64;  // half the height, 12 - 140
 constexpr double yCentre = 76;
 constexpr int frameRadiusPx = 152;
 constexpr int symbolRadiusPx = 2;
-// The circle of radius 2, as drawCircle draws it: three rows of five pixels
-// about the centre, the top row first.
-constexpr std::uint32_t symbolRingPattern = 0b01110'10001'01110;
-constexpr int symbolRingWidthPx = 5;
-constexpr int symbolRingHeightPx = 3;
-// The bar is three pixels wide, or fewer far off the screen where the
-// coordinates are held; a pixel block holds a row of up to 16.
-constexpr int maxBarWidthPx = 16;
-
 // Ticks at 0, 15 and 30 degrees either way; tan 15 and tan 30 are the
 // projected radii of latitudes 60 and 30.
 constexpr std::array<int, 5> tickAnglesDeg{-30, -15, 0, 15, 30};
@@ -179,31 +170,10 @@ ScreenPoint screenPointOf(float lonDeg, float latDeg)
 
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
 {
+    drawCircle(display, point, symbolRadiusPx, 1);
     // The bar fills the ring of a northern pole (latitude 0 counts as
     // northern) and clears the middle of a southern one.
-    const int barColour = latDeg >= 0 ? 1 : 0;
-    const ScreenPoint barStart{point.x - 1, point.y};
-    const ScreenPoint barEnd{point.x + 1, point.y};
-    // The ring is the circle of radius 2 and the bar a line across, each
-    // rounded as drawCircle and drawLine round them; both are written as
-    // pixel blocks, a row at a time, which leaves the screen as the circle
-    // and the line would.
-    const int centreX = pixelOf(point.x);
-    const int centreY = pixelOf(point.y);
-    const int barFirstX = pixelOf(barStart.x);
-    const int barWidth = pixelOf(barEnd.x) - barFirstX + 1;
-    if (barWidth < 1 || barWidth > maxBarWidthPx) {
-        drawCircle(display, point, symbolRadiusPx, 1);
-        drawLine(display, barStart, barEnd, barColour);
-        return;
-    }
-    setPixelBlock(display, centreX - symbolRadiusPx, centreY - 1, symbolRingPattern, symbolRingWidthPx,
-                  symbolRingHeightPx);
-    const std::uint32_t barPattern = (std::uint32_t{1} << barWidth) - 1;
-    if (barColour != 0)
-        setPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
-    else
-        clearPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
+    drawLine(display, {point.x - 1, point.y}, {point.x + 1, point.y}, latDeg >= 0 ? 1 : 0);
 }
 
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)

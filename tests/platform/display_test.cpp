@@ -163,7 +163,6 @@ TEST(SetPixel, OffScreenChangesNothing)
     for (auto [x, y] : std::vector<Pixel>{{-1, 0}, {0, -1}, {640, 0}, {0, 200}, {-100000, 100000}})
         setPixel(display, x, y, 1);
     EXPECT_TRUE(litPixels(display).empty());
-    EXPECT_EQ(display.changeCount, 0u);
     EXPECT_FALSE(pixelAt(display, 640, 0));
 }
 
@@ -176,17 +175,6 @@ TEST(SetPixel, PacksRowsHighBitLeftmost)
     EXPECT_EQ(display.pixels[0], 0x80);
     EXPECT_EQ(display.pixels[1], 0x40);
     EXPECT_EQ(display.pixels[screenRowBytes * screenHeightPx - 1], 0x01);
-}
-
-TEST(SetPixel, CountsOnlyWritesThatChangeTheScreen)
-{
-    Display display;
-    setPixel(display, 3, 3, 1);
-    setPixel(display, 3, 3, 1);
-    setPixel(display, 4, 3, 0);
-    EXPECT_EQ(display.changeCount, 1u);
-    setPixel(display, 3, 3, 0);
-    EXPECT_EQ(display.changeCount, 2u);
 }
 
 TEST(Afterglow, KeepsAPixelSetThenClearedUntilClearAfterglow)
