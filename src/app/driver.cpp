@@ -63,6 +63,7 @@ int runInteractive(Run& run)
     // From here an interruption ends the run at once, whatever it is doing,
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
+    sayReady(run.switches);
     printStartupNotices(run.driver.dataFileName);
 
     std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName);
@@ -90,8 +91,8 @@ int runInteractive(Run& run)
 
 int runMain(const std::vector<std::string>& arguments)
 {
+    RunSwitches switches = runSwitchesFromEnvironment();
     ParsedOptions parsed = parseOptions(arguments);
-    parsed.options.plainRoutes = plainRoutesRequested();
     if (!parsed.error.empty()) {
         std::cerr << "talvoren: " << parsed.error << "\n" << "Veja: talvoren --help\n";
         return static_cast<int>(ExitStatus::Usage);
@@ -107,11 +108,12 @@ int runMain(const std::vector<std::string>& arguments)
 
     if (!parsed.options.exportFile.empty() || !parsed.options.plotsDirectory.empty())
         return runExports({parsed.options.commandTail, parsed.options.exportFile, parsed.options.exportFormat,
-                           parsed.options.plotsDirectory});
+                           parsed.options.plotsDirectory, switches.plainRoutes});
 
     auto run = std::make_unique<Run>();
     run->options = parsed.options;
-    run->display.plainRoutes = run->options.plainRoutes;
+    run->switches = switches;
+    run->display.plainRoutes = switches.plainRoutes;
     int status = static_cast<int>(ExitStatus::Success);
     try {
         status = runInteractive(*run);

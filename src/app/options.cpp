@@ -1,6 +1,5 @@
 #include "app/options.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace talvoren {
@@ -126,12 +125,6 @@ std::string helpText()
            "o conteúdo anterior fica em ARQUIVO-DOS-DADOS.bak (veja --no-backup).\n"
            "Arquivos temporários no diretório corrente: TALVOREN.$$1 (resultados salvos) e\n"
            "TALVOREN.$$2 (reescrita).\n";
-}
-
-bool plainRoutesRequested()
-{
-    const char* value = std::getenv("TALVOREN_PLAIN_ROUTES");
-    return value != nullptr && std::string_view(value) == "1";
 }
 
 } // namespace talvoren

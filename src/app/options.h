@@ -19,10 +19,6 @@ struct RunOptions {
     std::string exportFile;     // --export=FILE
     std::string exportFormat;   // --format=csv|magic
     std::string plotsDirectory; // --plots=DIR
-    // TALVOREN_PLAIN_ROUTES=1: every memo and quicker route is left out and
-    // the plain rules do the work, so that a run can be checked against one
-    // that takes the quicker routes. Read once at start-up.
-    bool plainRoutes = false;
     bool showHelp = false;
     bool showVersion = false;
     std::string commandTail;    // the data file name
@@ -34,9 +30,6 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments);
-
-// Whether the environment asks for the plain routes.
-bool plainRoutesRequested();
 
 std::string helpText();
 std::string versionText();

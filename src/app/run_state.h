@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/run_switches.h"
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
 #include "platform/display.h"
@@ -32,6 +33,7 @@ struct DriverState {
 
 struct Run {
     RunOptions options;
+    RunSwitches switches; // from the environment, read once by runMain
     DriverState driver;
     CollectionHeader header;
     SiteContext site;

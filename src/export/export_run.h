@@ -11,6 +11,7 @@ struct ExportRequest {
     std::string tableFile;      // --export: a table of every site pole ("-" for standard output)
     std::string tableFormat;    // "csv", "magic", or empty: from the table file's ending
     std::string plotsDirectory; // --plots: one SVG figure per collection
+    bool plainRoutes = false;   // every fast path gives way to its plain route
 };
 
 // Returns the exit status; stops (bad input, unwritable output) are reported

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "ready_signal.h"
 #include "test_support.h"
 
 namespace talvoren {
 namespace {
 
 using testing::readFileBytes;
+using testing::ReadySignal;
 using testing::TempDir;
 using testing::writeFileBytes;
 
@@ -34,7 +36,9 @@ std::string largeDataFile(int sites)
     return text;
 }
 
-pid_t startFinish(const std::filesystem::path& dir)
+// Starts the finish in dir; with ready given, the program says on it when
+// its interruption handlers are in place.
+pid_t startFinish(const std::filesystem::path& dir, const ReadySignal* ready = nullptr)
 {
     pid_t child = ::fork();
     if (child == 0) {
@@ -43,6 +47,8 @@ pid_t startFinish(const std::filesystem::path& dir)
         ::signal(SIGINT, SIG_DFL);
         if (::chdir(dir.c_str()) != 0)
             ::_exit(125);
+        if (ready != nullptr)
+            ready->handToProgram();
         ::execl(TALVOREN_BINARY, TALVOREN_BINARY, "--keys=keys.txt", "dados.dat", static_cast<char*>(nullptr));
         ::_exit(126);
     }
@@ -76,9 +82,14 @@ TEST(KillDuringRewrite, TheDataFileIsWhollyOldOrWhollyNewAndNoResultIsLost)
         TempDir dir;
         prepare(dir, old);
         pid_t child = startFinish(dir.path);
-        // The last moment comes well after a whole run, even on a machine
-        // that has become busier since the run was timed.
-        std::this_thread::sleep_for(k == attempts - 1 ? fullRun * 4 : fullRun * k / (attempts - 2));
+        if (k == attempts - 1) {
+            // The last kill comes once the new content is in place, however
+            // busy the machine: the program may still be finishing.
+            while (readFileBytes(dir / "dados.dat") == old && ::waitpid(child, &status, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            std::this_thread::sleep_for(fullRun * k / (attempts - 2));
+        }
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
 
@@ -105,8 +116,9 @@ TEST(KillDuringRewrite, InterruptionsEndTheRunWithTheirStatusAndKeepTheResults)
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         TempDir dir;
         prepare(dir, old);
-        pid_t child = startFinish(dir.path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ReadySignal ready;
+        pid_t child = startFinish(dir.path, &ready);
+        ASSERT_TRUE(ready.waitFor()) << "the program never said it was ready";
         ::kill(child, signalNumber);
         int status = 0;
         ::waitpid(child, &status, 0);
