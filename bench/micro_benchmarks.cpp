@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,10 +191,10 @@ BENCHMARK(entryPolesOfTenths);
 
 void memoisedEntryPolesOfTenths(benchmark::State& state) {
     const std::vector<Direction> directions = siteMeansInTenths();
-    static SitePoleMemo memo;
+    auto memo = std::make_unique<SitePoleMemo>();
     for (auto _ : state) {
         for (const Direction& d : directions)
-            benchmark::DoNotOptimize(memoisedEntryPole(memo, d.declination, d.inclination, d.siteLat, d.siteLon));
+            benchmark::DoNotOptimize(entryPole(d.declination, d.inclination, d.siteLat, d.siteLon, memo.get()));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(directions.size()));
 }

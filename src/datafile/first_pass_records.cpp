@@ -60,7 +60,7 @@ EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryT
 EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
                            Display* display)
 {
-    EntryPole pole = memoisedEntryPole(runPoleMemo, items.declination, items.inclination, site.siteLat, site.siteLon);
+    EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, &runPoleMemo);
     if (!filterKeeps(polarity, pole.poleLat)) {
         // The slot is reused by the next record; the previous entry becomes
         // the last kept one (or the empty entry 0).

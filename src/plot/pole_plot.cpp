@@ -9,7 +9,6 @@
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
 #include "poles/site_pole.h"
-#include "poles/site_pole_memo.h"
 
 namespace talvoren {
 
@@ -115,56 +114,15 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     drawListHeader(display);
 }
 
-namespace {
-
-// The projection's terms of the rounded pole positions, remembered by the
-// exact bits of their arguments as the site-pole terms are: poles are
-// rounded to a tenth of a degree, so a few thousand latitudes and
-// longitudes come back again and again. A slot holds the results of the very
-// calls screenPointOf makes on that argument, so the points are the same to
-// the last bit. The tables hold values of pure functions only, so one pair
-// serves the whole run.
-struct LongitudeTerms {
-    double sinLon = 0;
-    double cosLon = 0;
-};
-struct RadiusSlot {
-    std::uint64_t key = 0;
-    float terms = 0; // the distance from the centre
-};
-struct LongitudeSlot {
-    std::uint64_t key = 0;
-    LongitudeTerms terms{};
-};
-std::array<RadiusSlot, directionMemoSlots> radii{};
-std::array<LongitudeSlot, directionMemoSlots> longitudes{};
-
-// The distance from the centre depends on the absolute latitude only.
-float radiusOf(float absoluteLatDeg)
-{
-    return rememberedTerms(radii, absoluteLatDeg, [](float latDeg) {
-        const double colatitudeRad = (90.0 - static_cast<double>(latDeg)) * static_cast<double>(RAD);
-        return static_cast<float>(std::tan(colatitudeRad / 2));
-    });
-}
-
-const LongitudeTerms& longitudeTermsOf(float lonDeg)
-{
-    return rememberedTerms(longitudes, lonDeg, [](float lon) {
-        const double lonRad = static_cast<double>(lon) * static_cast<double>(RAD);
-        return LongitudeTerms{std::sin(lonRad), std::cos(lonRad)};
-    });
-}
-
-} // namespace
-
 ScreenPoint screenPointOf(float lonDeg, float latDeg)
 {
-    // Both hemispheres fold onto one disk.
-    const float r = radiusOf(std::fabs(latDeg));
-    const LongitudeTerms& direction = longitudeTermsOf(lonDeg);
-    const float u = static_cast<float>(static_cast<double>(r) * direction.sinLon);
-    const float v = static_cast<float>(static_cast<double>(r) * direction.cosLon);
+    // Both hemispheres fold onto one disk: the distance from the centre
+    // depends on the absolute latitude only.
+    const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
+    const float r = static_cast<float>(std::tan(colatitudeRad / 2));
+    const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
+    const float u = static_cast<float>(static_cast<double>(r) * std::sin(lonRad));
+    const float v = static_cast<float>(static_cast<double>(r) * std::cos(lonRad));
     return {screenX(static_cast<double>(u)), screenY(static_cast<double>(v))};
 }
 
