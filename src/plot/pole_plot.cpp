@@ -114,16 +114,21 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     drawListHeader(display);
 }
 
-ScreenPoint screenPointOf(float lonDeg, float latDeg)
+WorldPoint worldPointOf(float lonDeg, float latDeg)
 {
     // Both hemispheres fold onto one disk: the distance from the centre
     // depends on the absolute latitude only.
     const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
     const float r = static_cast<float>(std::tan(colatitudeRad / 2));
     const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
-    const float u = static_cast<float>(static_cast<double>(r) * std::sin(lonRad));
-    const float v = static_cast<float>(static_cast<double>(r) * std::cos(lonRad));
-    return {screenX(static_cast<double>(u)), screenY(static_cast<double>(v))};
+    return {static_cast<float>(static_cast<double>(r) * std::sin(lonRad)),
+            static_cast<float>(static_cast<double>(r) * std::cos(lonRad))};
+}
+
+ScreenPoint screenPointOf(float lonDeg, float latDeg)
+{
+    const WorldPoint world = worldPointOf(lonDeg, latDeg);
+    return {screenX(static_cast<double>(world.u)), screenY(static_cast<double>(world.v))};
 }
 
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)

@@ -23,6 +23,15 @@ inline constexpr std::string_view commandPrompt = "(M)edia  (G)rava   (N)ormal  
 void printPromptLines(Display& display);
 
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2);
+// The polar stereographic projection of a pole in degrees, both hemispheres
+// folded onto one disk: u and v from -1 to 1, v upwards, longitude 0 up and
+// 90 to the right; single precision, for the screen and the figures alike.
+struct WorldPoint {
+    float u = 0;
+    float v = 0;
+};
+WorldPoint worldPointOf(float lonDeg, float latDeg);
+// The projection on the screen: x = 152 u + 180, y = -64 v + 76.
 ScreenPoint screenPointOf(float lonDeg, float latDeg);
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg);
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);
