@@ -6,6 +6,7 @@
 #include "datafile/records.h"
 #include "platform/display.h"
 #include "plot/entry_list.h"
+#include "plot/mean_report.h"
 #include "plot/pole_plot.h"
 #include "poles/mean_pole.h"
 #include "results/results_store.h"

@@ -1,3 +1,5 @@
+#include "plot/mean_report.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
