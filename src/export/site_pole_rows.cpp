@@ -1,12 +1,9 @@
 #include "export/site_pole_rows.h"
 
-#include <memory>
-
 #include "datafile/field_scanner.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
-#include "platform/display.h"
 #include "plot/entry_list.h"
 
 namespace talvoren {
@@ -16,9 +13,6 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     CollectionHeader header;
     SiteContext site;
     EntryTable table;
-    // The entries are drawn into a scratch screen so that the previous-entry
-    // bookkeeping behind the joining lines is exactly the plot's.
-    std::unique_ptr<Display> scratch = joins == JoinInfo::With ? std::make_unique<Display>() : nullptr;
     bool showing = false;
     int collectionNumber = 0;
     // One row and one set of items serve every site mean, so that their texts
@@ -58,22 +52,22 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             row.alpha95 = items.alpha95;
             row.samples = items.sampleList;
             row.sampleCount = sampleCountOf(items.sampleList);
-            SiteContext before;
-            if (joins == JoinInfo::With)
-                before = site;
-
-            // Every entry takes the first slot: the export has no table limit.
+            // Every entry takes the first slot: the export has no table limit,
+            // and with every pole kept none is dropped.
             table.count = 0;
-            enterSiteMean(std::move(items), site, table, PolarityFilter::All, scratch.get());
+            enterSiteMean(std::move(items), site, table, PolarityFilter::All, nullptr);
             PoleEntry& entry = table.entries[1];
             items.sampleList.swap(entry.sampleList); // its room, back for the next record
             row.vgpLat = entry.poleLat;
             row.vgpLon = entry.poleLon;
             if (joins == JoinInfo::With) {
-                row.join = joinPathOf(before, entry.poleLat);
-                row.previousLat = before.previousLat;
-                row.previousLon = before.previousLon;
+                row.join = joinPathOf(site, entry.poleLat);
+                row.previousLat = site.previousLat;
+                row.previousLon = site.previousLon;
             }
+            // The plot's own step after a kept entry, so that the joins are
+            // the plot's.
+            followKeptEntry(site, entry);
             sink(row);
             break;
         }

@@ -33,7 +33,7 @@ struct SitePoleRow {
 using SitePoleSink = std::function<void(const SitePoleRow&)>;
 
 // Whether the rows say how the plot joins each pole to the one before it;
-// a table has no use for that and is read without drawing anything.
+// a table has no use for that.
 enum class JoinInfo { Without, With };
 
 // Reads the whole file; a stop (end of data inside a record, overflow) ends

@@ -160,16 +160,14 @@ void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int
     const ScreenPoint p = screenPointOf(lon, lat);
     drawPoleSymbol(display, p, lat);
 
-    if (site.firstOfSite) {
-        site.firstOfSite = false;
-    } else {
+    if (!site.firstOfSite) {
         joinToPrevious(display, site, p, lon, lat);
         // The symbols go over the lines, whether or not a line was drawn.
         drawPoleSymbol(display, p, lat);
         drawPoleSymbol(display, site.previousPoint, site.previousLat);
     }
 
-    rememberPreviousEntry(site, table, n);
+    followKeptEntry(site, entry);
     site.previousPoint = p;
 }
 
@@ -177,10 +175,7 @@ void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n)
 {
     // previousPoint is left alone: after a dropped entry it still holds the
     // point of the last entry drawn, and plotEntry sets it for a drawn one.
-    const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
-    site.previousName = entry.entryName;
-    site.previousLon = entry.poleLon;
-    site.previousLat = entry.poleLat;
+    rememberPreviousPole(site, table.entries[static_cast<std::size_t>(n)]);
 }
 
 } // namespace talvoren
