@@ -36,14 +36,6 @@ struct PixelOffset {
 constexpr std::array<PixelOffset, 5> cursorGlyph{{{0, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 4}}};
 constexpr std::array<PixelOffset, 5> markGlyph{{{0, 1}, {0, 3}, {1, 2}, {2, 1}, {2, 3}}};
 
-// Blanks up to width characters of the label; a field that already reaches
-// there gets none, so the next field follows at once.
-void padTo(std::string& label, std::size_t width)
-{
-    if (label.size() < width)
-        label.append(width - label.size(), ' ');
-}
-
 void drawMarkCell(Display& display, int row, int cellColumn, int mark)
 {
     // The ">" is drawn and at once cleared again: it is lit only for the
@@ -77,12 +69,19 @@ int sampleCountOf(const std::string& sampleList)
 
 std::string entryLabelText(const PoleEntry& entry)
 {
-    std::string label = entry.entryName;
-    padTo(label, nameFieldWidth);
-    const std::size_t alphaStart = label.size();
-    appendNumberText(label, entry.siteAlpha95);
-    padTo(label, alphaStart + alphaFieldWidth);
-    appendNumberText(label, static_cast<float>(sampleCountOf(entry.sampleList)));
+    // Blanks with room for every field at its longest, the fields written
+    // over them and the rest cut off.
+    std::string label(entry.entryName.size() + nameFieldWidth + alphaFieldWidth + 2 * numberTextRoom, ' ');
+    char* const start = label.data();
+    char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
+    at = std::max(at, start + nameFieldWidth);
+    char* const alphaStart = at;
+    at = putNumberText(at, entry.siteAlpha95);
+    // putNumberText may leave its own characters past the text's end.
+    if (at < alphaStart + alphaFieldWidth)
+        at = std::fill_n(at, alphaStart + alphaFieldWidth - at, ' ');
+    at = putNumberText(at, static_cast<float>(sampleCountOf(entry.sampleList)));
+    label.resize(static_cast<std::size_t>(at - start));
     return label;
 }
 
