@@ -331,8 +331,9 @@ void drawCircle(Display& display, ScreenPoint centre, int r, int colour)
         return;
     }
     // The bytes of the circle, remembered by its radius and the place of its
-    // centre in a byte, written a stretch of a row at a time. Worth 8 % of a
-    // first pass, which draws a ring for every pole symbol.
+    // centre in a byte, written a stretch of a row at a time. A first pass
+    // draws a ring for every pole symbol: this saves 7 % of the instructions
+    // of the benchmark's first pass (callgrind, its 10 MB file).
     const int phase = cx & 7;
     // Each of four radii in a row has a slot for every place.
     CircleShape& shape = display.circles[static_cast<std::size_t>((r & 3) * 8 + phase)];

@@ -5,7 +5,8 @@
 // and again, and every site mean of one site shares its rotation. A
 // remembered term is the very result of its function on the same argument,
 // so every pole is the same to the last bit; only the calls that would
-// repeat are spared. Worth 4 % of the instructions of a first pass.
+// repeat are spared. This saves 4 % of the instructions of the benchmark's
+// first pass (callgrind, its 10 MB file).
 
 #include <array>
 #include <bit>
