@@ -202,9 +202,11 @@ BENCHMARK(memoisedEntryPolesOfTenths);
 
 // One entry drawn as the first pass draws it: pole symbol, joining line to
 // the previous pole of the same site, and its label in the list. The table
-// is refilled from entry 1 once it is full, as for a new collection.
+// is refilled from entry 1 once it is full, as for a new collection. With
+// plain:1 the display takes the plain routes, a pixel at a time.
 void plotOneEntry(benchmark::State& state) {
     static Display display;
+    display.plainRoutes = state.range(0) != 0;
     setUpPlotScreen(display, "Serra Geral - Rio Grande do Sul", "Derrames basalticos");
     static EntryTable table;
     SiteContext site;
@@ -227,7 +229,7 @@ void plotOneEntry(benchmark::State& state) {
     benchmark::DoNotOptimize(display.pixels.data());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(plotOneEntry);
+BENCHMARK(plotOneEntry)->ArgName("plain")->Arg(0)->Arg(1);
 
 void layOutPlotScreen(benchmark::State& state) {
     static Display display;

@@ -79,7 +79,8 @@ void drawTextInRow(Display& display, std::string_view text, int x, int y)
 {
     const std::size_t firstHalf = x % 8 != 0 ? 1 : 0;
     const std::size_t byteCount = (firstHalf + text.size() + 1) / 2;
-    std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows{};
+    // Only the first byteCount bytes of each row are written and read.
+    std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows;
     std::size_t next = 0;
     for (std::size_t k = 0; k < byteCount; ++k) {
         std::uint64_t both = 0;
