@@ -90,7 +90,7 @@ say "generating data files in $work"
 if (( full )); then
     "$generator" --size-mb=1024 --seed=3 --key-script=keys1g.txt >data1g.dat
 fi
-printf 'G F\n' >keys_rewrite.txt
+printf 'ENTER M G F\n' >keys_rewrite.txt
 printf 'F\n' >keys_finish.txt
 cp "$root/examples/serra_geral.dat" typical.dat
 

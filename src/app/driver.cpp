@@ -51,20 +51,22 @@ void writeScreenshot(const Run& run)
 
 int runInteractive(Run& run)
 {
-    // The store is made sure to exist before the command line is looked at,
-    // so even a run that only shows its usage leaves it in place.
-    ensureExists();
+    // Even a run that only shows its usage leaves the store in place. Any
+    // other run holds it, locked, to its end: two runs in one directory
+    // would write into each other's results.
     if (run.options.commandTail.empty()) {
+        ensureExists();
         std::cout << usageMessage << "\n";
         return static_cast<int>(ExitStatus::Usage);
     }
+    run.store = openResultsStore();
     run.driver.dataFileName = run.options.commandTail;
     refuseTemporaryFileAsDataFile(run.driver.dataFileName);
     // From here an interruption ends the run at once, whatever it is doing,
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
     sayReady(run.switches);
-    printStartupNotices(run.driver.dataFileName);
+    printStartupNotices(run.driver.dataFileName, run.store);
 
     std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName);
     run.display.presenter = presenter.get();

@@ -1,5 +1,6 @@
 #include "app/first_pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "datafile/rewrite.h"
 #include "platform/file_errors.h"
 #include "plot/pole_plot.h"
+#include "results/number_text.h"
 #include "results/results_store.h"
 #include "ui/selection_loop.h"
 
@@ -87,17 +89,60 @@ void deleteTemporaryFile(const char* name)
         stopOnFileError(errno, name);
 }
 
+// The keys named in a notice; a store left from another data file may hold
+// thousands, of which the first few tell the story.
+constexpr std::size_t keysNamed = 10;
+
+std::string keyList(const std::vector<float>& keys)
+{
+    std::string list;
+    for (std::size_t k = 0; k < keys.size() && k < keysNamed; ++k) {
+        if (!list.empty())
+            list += ", ";
+        list += trimmedNumberText(keys[k]);
+    }
+    if (keys.size() > keysNamed)
+        list += " e outras " + std::to_string(keys.size() - keysNamed);
+    return list;
+}
+
+// Once the data file holds the new content, the store keeps only the
+// results that found no SIT record of their number: they were written
+// nowhere, and a later run on the right data file can still write them.
+void keepResultsNotInserted(Run& run, const StoreReader& results)
+{
+    const std::string kept = bytesNotInserted(results);
+    if (kept.empty()) {
+        removeStore(run.store);
+        return;
+    }
+    replaceStore(run.store, kept);
+    const std::vector<float> keys = keysNotInserted(results);
+    const auto count = static_cast<std::size_t>(std::count(results.inserted.begin(), results.inserted.end(), false));
+    run.notices.push_back("Aviso: " + std::to_string(count) +
+                          (count == 1 ? " resultado salvo não foi gravado" : " resultados salvos não foram gravados") +
+                          " em " + run.driver.dataFileName + ", porque nenhum registro SIT tem o número " +
+                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys) + "; " +
+                          (count == 1 ? "ele continua guardado" : "eles continuam guardados") + " em " +
+                          resultsStoreName + ".");
+}
+
 // Writes the saved results into the data file when there are any, then
-// removes the temporary files. A failed rewrite stops the run before
-// anything is deleted, so the saved results are never lost.
+// removes the rewrite file and the results that were written. A failed
+// rewrite stops the run before anything is deleted, so the saved results
+// are never lost.
 void finishRun(Run& run)
 {
     closeDataFile(run);
-    if (!isEmpty()) {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup});
+    if (isEmpty(run.store)) {
+        removeStore(run.store);
+    } else {
+        const StoredResults stored = readStore(run.store);
+        StoreReader results = readerOf(stored);
+        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
         deleteTemporaryFile(rewriteFileName);
+        keepResultsNotInserted(run, results);
     }
-    removeStore();
     textMode(run.display);
 }
 
@@ -110,10 +155,27 @@ void noticeLeftOutEntries(Run& run)
     }
 }
 
+// Said however the run ends, the finish or a stop.
+struct UnsavedSavesNotice {
+    Run& run;
+    ~UnsavedSavesNotice()
+    {
+        if (run.unsavedSaves == 0)
+            return;
+        run.notices.push_back(
+            "Aviso: G não salvou nada " +
+            (run.unsavedSaves == 1 ? std::string("uma vez") : std::to_string(run.unsavedSaves) + " vezes") +
+            ". G só salva a média que M mostrou enquanto as marcas na tela forem as dessa média: marque ao menos"
+            " uma entrada e aperte M antes de G, e de novo depois de marcar ou desmarcar uma entrada ou de mudar"
+            " de coleção (P, N, R, T).");
+    }
+};
+
 } // namespace
 
 void runCollections(Run& run)
 {
+    UnsavedSavesNotice unsavedNotice{run};
     openDataFile(run);
     for (;;) {
         PassEnd end = readUntilCollectionEnds(run);
@@ -127,8 +189,8 @@ void runCollections(Run& run)
         }
         noticeLeftOutEntries(run);
 
-        SelectionOutcome outcome = selectionLoop(
-            {run.display, run.table, run.site, run.mean, run.driver.resultKey, *run.dataFile});
+        SelectionOutcome outcome = selectionLoop({run.display, run.table, run.site, run.mean, run.driver.resultKey,
+                                                  *run.dataFile, run.store, run.unsavedSaves});
         run.table.count = 0;
         run.table.leftOut = 0;
         switch (outcome.kind) {

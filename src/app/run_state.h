@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
+#include "results/results_store.h"
 
 namespace talvoren {
 
@@ -41,6 +42,8 @@ struct Run {
     MeanPole mean;
     Display display;
     std::optional<FieldScanner> dataFile; // open from the start of a first pass to a restart or the finish
+    ResultsStore store;                   // held and locked from the start-up to the end
+    int unsavedSaves = 0;                 // G commands that saved nothing
     // Notices for the user, printed on standard error once the display has
     // been given back: written while a terminal view is up they would be
     // drawn over, and lost with it.

@@ -44,14 +44,17 @@ LineEnds lineEndsOf(const std::string& fileName)
 
 } // namespace
 
-void printStartupNotices(const std::string& dataFileName)
+void printStartupNotices(const std::string& dataFileName, const ResultsStore& store)
 {
-    if (!isEmpty()) {
-        std::size_t count = readResults().size();
+    if (!isEmpty(store)) {
+        std::size_t count = readStore(store).results.size();
         std::cerr << "Aviso: " << resultsStoreName << " já contém " << count
                   << (count == 1 ? " resultado salvo" : " resultados salvos")
                   << " por uma execução anterior que não chegou ao fim; ao terminar (F), "
-                  << (count == 1 ? "ele será gravado" : "eles serão gravados") << " em " << dataFileName << ".\n";
+                  << (count == 1 ? "ele será gravado" : "eles serão gravados") << " em " << dataFileName
+                  << " só depois dos registros SIT com o número da sua chave; "
+                  << (count == 1 ? "se não houver nenhum, ele fica" : "os que não tiverem nenhum ficam") << " em "
+                  << resultsStoreName << ".\n";
     }
     if (lineEndsOf(dataFileName) == LineEnds::LineFeedsOnly) {
         std::cerr << "Aviso: as linhas de " << dataFileName

@@ -205,10 +205,8 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(further2);
     endLine(block, line);
 
-    for (const SavedResult& result : rereadResults(store)) {
-        if (result.key == items.siteNumber)
-            writeMeanPole(result, block);
-    }
+    for (std::size_t k : resultsKeyed(store, items.siteNumber))
+        writeMeanPole(insertResult(store, k), block);
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
@@ -352,7 +350,8 @@ void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)
 {
     FieldScanner data = scannerOverText(dataText);
-    StoreReader store = storeReaderOverText(storeText);
+    const StoredResults stored = readStoredResults(storeText);
+    StoreReader store = readerOf(stored);
     TextFileWriter out = memoryTextWriter();
     rewriteRecords(data, store, out);
     return out.buffer;
@@ -369,22 +368,16 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
     showProgress(display);
     FieldScanner data = openScanner(dataFileName);
-    StoreReader store = openStoreReader();
-    // A stop on the way still lets go of the files it read; the new content
+    // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
         FieldScanner& data;
-        StoreReader& store;
-        ~Closer()
-        {
-            closeScanner(data);
-            closeStoreReader(store);
-        }
-    } closer{data, store};
+        ~Closer() { closeScanner(data); }
+    } closer{data};
     FileReplacement copy = beginReplacement(dataFileName);
     TextFileWriter out;
     const bool shared = nameReplacementAlso(copy, rewriteFileName);
@@ -394,10 +387,16 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
     OutputBlock block{shared ? nullptr : &out, &copy};
     writeAllRecords(data, store, block);
     closeScanner(data);
-    closeStoreReader(store);
     if (!shared)
         closeTextFile(out);
     commitReplacement(copy, options.keepBackup);
+}
+
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+{
+    const StoredResults stored = readStore(openResultsStore());
+    StoreReader store = readerOf(stored);
+    rewriteDataFile(display, dataFileName, options, store);
 }
 
 } // namespace talvoren

@@ -27,8 +27,9 @@ std::optional<float> roundTenth16(float x);
 // a whole number of minutes 0 to 59 as two digits.
 std::string minutesText(float x);
 
-// Writes every record from the data scanner to out, reading the store again
-// after every SIT record. Stops with "Overflow" (the scanner's file name and
+// Writes every record from the data scanner to out, with the results of the
+// store keyed by each SIT record's number after it; the store notes which
+// results were written. Stops with "Overflow" (the scanner's file name and
 // the record's line) for a value that roundTenth16 cannot hold.
 void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out);
 
@@ -46,6 +47,10 @@ void copyBack(const std::string& dataFileName, RewriteOptions options);
 // the rewrite file and copies it back, the copy being written as the rewrite
 // file is (see replaceFileContent for the way it is put in place). A stop on
 // the way leaves the data file as it was and both temporary files in place.
+// The store notes which of its results were written into the data file.
+void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store);
+// The same with the results of the store in the current directory, read
+// once; which of them were written is not kept.
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options);
 
 } // namespace talvoren

@@ -20,10 +20,13 @@ struct HeadlessPresenter : Presenter {
     // run with "key script ended" and exit status 3, after writing any
     // snapshots that were still waiting.
     std::string pollKey(Display& display) override;
+    // Nothing to sound: the bell is only counted.
+    void ringBell() override { ++bells; }
 
     KeyScript script;
     std::size_t nextStep = 0;
     std::size_t nextSnapFile = 0; // in script.snapFiles
+    int bells = 0;
 };
 
 // The text record of the screen (textRecordDump) as a file, replacing it.

@@ -15,6 +15,9 @@ struct Presenter {
     // presenter that finds no key may wait until its next frame is due or a
     // key arrives, whichever comes first.
     virtual std::string pollKey(Display& display) = 0;
+    // Sounds the bell (or what stands for it), to say a key did nothing;
+    // the screen is left as it is.
+    virtual void ringBell() {}
     // Puts the terminal or window back as the user had it; safe to call twice.
     virtual void restore() {}
 };

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ struct SdlFunctions {
     decltype(&SDL_StopTextInput) stopTextInput = nullptr;
     decltype(&SDL_PollEvent) pollEvent = nullptr;
     decltype(&SDL_WaitEventTimeout) waitEventTimeout = nullptr;
+    // Only in SDL 2.0.16 and later; without it the window does not flash.
+    decltype(&SDL_FlashWindow) flashWindow = nullptr;
 };
 
 // Filled when the library is loaded; used only once windowLibraryFault()
@@ -128,6 +131,8 @@ std::string loadSdl()
     resolve(library, "SDL_StopTextInput", sdl.stopTextInput, fault);
     resolve(library, "SDL_PollEvent", sdl.pollEvent, fault);
     resolve(library, "SDL_WaitEventTimeout", sdl.waitEventTimeout, fault);
+    std::string optionalFault;
+    resolve(library, "SDL_FlashWindow", sdl.flashWindow, optionalFault);
     return fault;
 }
 
@@ -333,6 +338,17 @@ struct SdlWindowPresenter final : Presenter {
             handle(event);
         drainEvents();
         return keys.empty() ? std::string() : nextKey();
+    }
+
+    // The window flashes briefly, and the terminal the program was started
+    // from, if any, sounds its bell.
+    void ringBell() override
+    {
+        if (window && sdl.flashWindow)
+            sdl.flashWindow(window, SDL_FLASH_BRIEFLY);
+        if (::isatty(STDERR_FILENO) == 1) {
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, "\a", 1);
+        }
     }
 
     void restore() override

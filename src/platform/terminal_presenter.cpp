@@ -221,6 +221,13 @@ struct TerminalPresenter final : Presenter {
         return keys.empty() ? std::string() : nextKey();
     }
 
+    // The terminal's own bell: a BEL between frames draws nothing.
+    void ringBell() override
+    {
+        if (active)
+            writeAll(outputFd, "\a");
+    }
+
     void restore() override
     {
         if (!active)

@@ -1,11 +1,13 @@
 #include "results/results_store.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "datafile/records.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
+#include "platform/run_stop.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
 #include "results/number_text.h"
@@ -22,7 +25,10 @@ namespace talvoren {
 namespace {
 
 constexpr std::string_view anglePattern = "####.#";
-constexpr std::size_t firstReadSize = 64 * 1024;
+constexpr std::size_t readBlockSize = 64 * 1024;
+// A store replaced or removed by the run that held it between our open and
+// our lock is opened again; a name that keeps changing under us is given up.
+constexpr int lockAttempts = 8;
 
 SavedResult readSavedResult(FieldScanner& scanner)
 {
@@ -38,66 +44,129 @@ SavedResult readSavedResult(FieldScanner& scanner)
     return result;
 }
 
-std::vector<SavedResult> readAll(FieldScanner& scanner)
+[[noreturn]] void stopOnUnreadableStore(const std::string& fileName, long line, const std::string& why)
 {
-    std::vector<SavedResult> results;
-    while (!atEnd(scanner))
-        results.push_back(readSavedResult(scanner));
-    closeScanner(scanner);
-    return results;
+    stopRun(fileName + " não pode ser lido como resultados salvos (" + why +
+                "); o arquivo de dados não foi alterado. Para recuperar os outros resultados, corrija ou apague"
+                " essa linha com um editor de texto (cada resultado salvo ocupa uma linha) e rode o programa de novo",
+            fileName, line);
 }
 
-// The whole file from offset 0 into reader.readBuffer; returns its length.
-// A read shorter than asked for has met the end of a regular file.
-std::size_t readWholeStore(StoreReader& reader)
+// Every line the G command writes is read as exactly one result, its line end
+// consumed with the list's closing quote.
+bool endsItsLine(FieldScanner& scanner, long startLine)
 {
-    if (reader.readBuffer.size() < firstReadSize)
-        reader.readBuffer.resize(firstReadSize);
-    std::size_t length = 0;
+    if (atEnd(scanner))
+        return scanner.line <= startLine + 1;
+    return scanner.bufferPos > 0 && scanner.buffer[scanner.bufferPos - 1] == '\n' && scanner.line == startLine + 1;
+}
+
+[[noreturn]] void refuseSymbolicLink()
+{
+    stopRun(std::string(resultsStoreName) +
+                " é um link simbólico; o programa só guarda resultados num arquivo comum do diretório atual."
+                " Nada foi alterado. Remova o link (o arquivo para onde ele aponta fica como está) e rode o"
+                " programa de novo",
+            resultsStoreName);
+}
+
+[[noreturn]] void refuseLockedStore()
+{
+    stopRun("Outra execução do programa está usando este diretório (" + std::string(resultsStoreName) +
+                " está travado por ela). Nada foi alterado. Termine a outra execução, ou rode esta em outro"
+                " diretório",
+            resultsStoreName);
+}
+
+// Opens the store for reading and writing, creating it when missing, never
+// through a symbolic link.
+int openStoreFile()
+{
     for (;;) {
-        std::size_t room = reader.readBuffer.size() - length;
-        ssize_t got = ::pread(reader.fd, reader.readBuffer.data() + length, room, static_cast<off_t>(length));
-        if (got < 0) {
+        int fd = ::open(resultsStoreName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno == EINTR)
+            continue;
+        struct stat status {};
+        if (errno == ELOOP && ::lstat(resultsStoreName, &status) == 0 && S_ISLNK(status.st_mode))
+            refuseSymbolicLink();
+        stopOnFileError(errno, resultsStoreName);
+    }
+}
+
+[[noreturn]] void refuseOtherKindOfFile()
+{
+    stopRun(std::string(resultsStoreName) +
+                " não é um arquivo comum; o programa só guarda resultados num arquivo comum do diretório atual."
+                " Nada foi alterado. Dê outro nome ao que tem esse nome e rode o programa de novo",
+            resultsStoreName);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+enum class NameStandsFor { HeldFile, Nothing, AnotherFile };
+
+// What the store's name stands for now: a run that held the lock may have
+// removed or replaced the store after we opened it, and someone may remove
+// it during the run, after which another run may make its own.
+NameStandsFor whatTheNameStandsFor(int fd, struct stat& held, struct stat& named)
+{
+    if (::fstat(fd, &held) != 0)
+        stopOnFileError(errno, resultsStoreName);
+    if (::lstat(resultsStoreName, &named) != 0)
+        return NameStandsFor::Nothing;
+    return sameFile(held, named) ? NameStandsFor::HeldFile : NameStandsFor::AnotherFile;
+}
+
+NameStandsFor whatTheNameStandsFor(int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    return whatTheNameStandsFor(fd, held, named);
+}
+
+// Whether the name still stands for the file held open, which must be a
+// plain file reached by no link.
+bool nameStandsFor(int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    const NameStandsFor what = whatTheNameStandsFor(fd, held, named);
+    if (!S_ISREG(held.st_mode))
+        refuseOtherKindOfFile();
+    if (what == NameStandsFor::AnotherFile && S_ISLNK(named.st_mode))
+        refuseSymbolicLink();
+    return what == NameStandsFor::HeldFile;
+}
+
+off_t lengthOf(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        stopOnFileError(errno, resultsStoreName);
+    return status.st_size;
+}
+
+// Writes all of text at offset; false with errno set when the file system
+// takes less (a full disk reports itself at the next write).
+bool writeAllAt(int fd, std::string_view text, off_t offset)
+{
+    while (!text.empty()) {
+        ssize_t written = ::pwrite(fd, text.data(), text.size(), offset);
+        if (written < 0) {
             if (errno == EINTR)
                 continue;
-            stopOnFileError(errno, resultsStoreName);
+            return false;
         }
-        length += static_cast<std::size_t>(got);
-        if (static_cast<std::size_t>(got) < room)
-            return length;
-        reader.readBuffer.resize(reader.readBuffer.size() * 2);
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
     }
-}
-
-void unmapStore(StoreReader& reader)
-{
-    if (reader.mapped != nullptr)
-        ::munmap(const_cast<char*>(reader.mapped), reader.mappedLength);
-    reader.mapped = nullptr;
-    reader.mappedLength = 0;
-}
-
-// Maps the store anew when its length has changed since it was mapped.
-void remapStore(StoreReader& reader)
-{
-    if (!reader.mappable)
-        return;
-    struct stat status {};
-    if (::fstat(reader.fd, &status) != 0)
-        stopOnFileError(errno, resultsStoreName);
-    auto length = static_cast<std::size_t>(status.st_size);
-    if (length == reader.mappedLength)
-        return;
-    unmapStore(reader);
-    if (length == 0)
-        return;
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, reader.fd, 0);
-    if (map == MAP_FAILED) {
-        reader.mappable = false;
-        return;
-    }
-    reader.mapped = static_cast<const char*>(map);
-    reader.mappedLength = length;
+    return true;
 }
 
 } // namespace
@@ -134,85 +203,193 @@ std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTa
     return line;
 }
 
-std::vector<SavedResult> parseResults(std::string text, std::string fileName)
+StoredResults readStoredResults(std::string bytes, const std::string& fileName)
 {
-    FieldScanner scanner = scannerOverText(std::move(text), std::move(fileName));
-    return readAll(scanner);
+    StoredResults stored;
+    stored.bytes = std::move(bytes);
+    FieldScanner scanner = scannerOverText(stored.bytes, fileName);
+    while (!atEnd(scanner)) {
+        const long startLine = scanner.line;
+        try {
+            stored.results.push_back(readSavedResult(scanner));
+        } catch (const RunStop& stop) {
+            stopOnUnreadableStore(fileName, startLine, stop.message);
+        }
+        if (!endsItsLine(scanner, startLine))
+            stopOnUnreadableStore(fileName, startLine, "a linha não tem a forma de um resultado salvo");
+        stored.readingEnds.push_back(scanner.bufferPos);
+    }
+    // The reading ends at a Ctrl-Z as well as at the last byte: results after
+    // one would be lost with the store at the finish.
+    const std::size_t readTo = stored.readingEnds.empty() ? 0 : stored.readingEnds.back();
+    if (stored.bytes.find_first_not_of(std::string_view(" \t\r\n\x1a\0", 6), readTo) != std::string::npos)
+        stopOnUnreadableStore(fileName, scanner.line, "a leitura para num Ctrl-Z antes do fim do arquivo");
+    closeScanner(scanner);
+    return stored;
 }
 
-StoreReader openStoreReader()
+std::string_view bytesOfResult(const StoredResults& stored, std::size_t k)
+{
+    const std::size_t start = k == 0 ? 0 : stored.readingEnds[k - 1];
+    return std::string_view(stored.bytes).substr(start, stored.readingEnds[k] - start);
+}
+
+StoreReader readerOf(const StoredResults& stored)
 {
     StoreReader reader;
-    reader.fd = ::open(resultsStoreName, O_RDONLY | O_CLOEXEC);
-    if (reader.fd < 0)
-        stopOnFileError(errno, resultsStoreName);
+    reader.stored = &stored;
+    reader.inserted.assign(stored.results.size(), false);
+    // A NaN key equals no SIT number, so it is never looked up.
+    for (std::size_t k = 0; k < stored.results.size(); ++k) {
+        if (!std::isnan(stored.results[k].key))
+            reader.byKey.push_back(k);
+    }
+    // Minus zero and zero are one key, as they compare equal.
+    std::stable_sort(reader.byKey.begin(), reader.byKey.end(),
+                     [&](std::size_t a, std::size_t b) { return stored.results[a].key < stored.results[b].key; });
+    for (std::size_t k : reader.byKey)
+        reader.sortedKeys.push_back(stored.results[k].key);
     return reader;
 }
 
-StoreReader storeReaderOverText(std::string text)
+std::span<const std::size_t> resultsKeyed(const StoreReader& reader, float key)
 {
-    StoreReader reader;
-    reader.bytes = std::move(text);
-    return reader;
+    if (std::isnan(key))
+        return {}; // NaN equals nothing, and would seem to equal every key here
+    auto [first, last] = std::equal_range(reader.sortedKeys.begin(), reader.sortedKeys.end(), key);
+    const auto start = static_cast<std::size_t>(first - reader.sortedKeys.begin());
+    return std::span<const std::size_t>(reader.byKey).subspan(start, static_cast<std::size_t>(last - first));
 }
 
-const std::vector<SavedResult>& rereadResults(StoreReader& reader)
+const SavedResult& insertResult(StoreReader& reader, std::size_t k)
 {
-    if (reader.fd >= 0) {
-        if (--reader.readingsUntilStat < 0) {
-            remapStore(reader);
-            reader.readingsUntilStat = storeStatInterval - 1;
-        }
-        std::string_view content;
-        if (reader.mappable) {
-            content = std::string_view(reader.mapped, reader.mappedLength);
-        } else {
-            content = std::string_view(reader.readBuffer.data(), readWholeStore(reader));
-        }
-        if (reader.parsed && content == reader.bytes)
-            return reader.results;
-        reader.bytes.assign(content);
-        reader.parsed = false;
-    }
-    if (!reader.parsed) {
-        reader.results = parseResults(reader.bytes);
-        reader.parsed = true;
-    }
-    return reader.results;
+    reader.inserted[k] = true;
+    return reader.stored->results[k];
 }
 
-void closeStoreReader(StoreReader& reader)
+std::string bytesNotInserted(const StoreReader& reader)
 {
-    unmapStore(reader);
-    if (reader.fd >= 0)
-        ::close(std::exchange(reader.fd, -1));
+    std::string kept;
+    for (std::size_t k = 0; k < reader.inserted.size(); ++k) {
+        if (!reader.inserted[k])
+            kept += bytesOfResult(*reader.stored, k);
+    }
+    return kept;
+}
+
+std::vector<float> keysNotInserted(const StoreReader& reader)
+{
+    std::vector<float> keys;
+    for (std::size_t k = 0; k < reader.inserted.size(); ++k) {
+        const float key = reader.stored->results[k].key;
+        const bool seen = std::any_of(keys.begin(), keys.end(), [&](float known) {
+            return known == key || (std::isnan(known) && std::isnan(key));
+        });
+        if (!reader.inserted[k] && !seen)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+ResultsStore::ResultsStore(ResultsStore&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+ResultsStore& ResultsStore::operator=(ResultsStore&& other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+ResultsStore::~ResultsStore()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+ResultsStore openResultsStore()
+{
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+        ResultsStore store;
+        store.fd = openStoreFile();
+        if (!nameStandsFor(store.fd))
+            continue;
+        if (::flock(store.fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                refuseLockedStore();
+            stopOnFileError(errno, resultsStoreName);
+        }
+        if (nameStandsFor(store.fd))
+            return store;
+    }
+    refuseLockedStore();
 }
 
 void ensureExists()
 {
-    TextFileWriter store = appendTextFile(resultsStoreName);
-    closeTextFile(store);
+    ResultsStore store;
+    store.fd = openStoreFile();
+    nameStandsFor(store.fd); // refuses what is not a plain file
 }
 
-void appendResult(float resultKey, const MeanPole& mean, const EntryTable& table)
+void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table)
 {
-    appendToFile(resultsStoreName, savedResultLine(resultKey, mean, table));
+    const std::string line = savedResultLine(resultKey, mean, table);
+    const off_t before = lengthOf(store.fd);
+    if (!writeAllAt(store.fd, line, before)) {
+        const int error = errno;
+        // What a full disk took of the line goes again; the store is as it was.
+        while (::ftruncate(store.fd, before) != 0 && errno == EINTR) {
+        }
+        stopOnFileError(error, resultsStoreName);
+    }
 }
 
-bool isEmpty()
+bool isEmpty(const ResultsStore& store) { return lengthOf(store.fd) == 0; }
+
+StoredResults readStore(const ResultsStore& store)
 {
-    return fileLength(resultsStoreName) == 0;
+    std::string bytes;
+    std::size_t length = 0;
+    for (;;) {
+        bytes.resize(length + readBlockSize);
+        ssize_t got = ::pread(store.fd, bytes.data() + length, readBlockSize, static_cast<off_t>(length));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            stopOnFileError(errno, resultsStoreName);
+        }
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    bytes.resize(length);
+    return readStoredResults(std::move(bytes));
 }
 
-std::vector<SavedResult> readResults()
+void replaceStore(ResultsStore& store, const std::string& bytes)
 {
-    FieldScanner scanner = openScanner(resultsStoreName);
-    return readAll(scanner);
+    if (whatTheNameStandsFor(store.fd) == NameStandsFor::AnotherFile)
+        stopRun(std::string(resultsStoreName) +
+                    " foi trocado por outro arquivo durante a execução e não foi alterado. Os resultados que não"
+                    " foram gravados no arquivo de dados são as linhas abaixo; junte-as a ele com um editor de"
+                    " texto:\n" + bytes,
+                resultsStoreName);
+    FileReplacement replacement = beginReplacement(resultsStoreName);
+    writeReplacement(replacement, bytes);
+    commitReplacement(replacement, false);
+    // The name now stands for the new file; the one held is the old content.
+    store = ResultsStore();
 }
 
-void removeStore()
+void removeStore(ResultsStore& store)
 {
-    removeFile(resultsStoreName);
+    // A store made by another run under the same name is that run's.
+    if (whatTheNameStandsFor(store.fd) == NameStandsFor::HeldFile)
+        removeFile(resultsStoreName);
+    store = ResultsStore();
 }
 
 } // namespace talvoren

@@ -1,8 +1,12 @@
 #pragma once
 // The results store "TALVOREN.$$1" in the current directory: one line per
-// saved mean pole, appended by the G command and read back, once for every
-// SIT record, by the rewrite at the finish.
+// saved mean pole, appended by the G command and read back once, whole, by
+// the rewrite at the finish. A run holds the store open and locked from its
+// start to its end, so that two runs in one directory never share it.
 
+#include <cstddef>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -28,41 +32,76 @@ std::string markedListOf(const EntryTable& table);
 // The whole line, carriage return and line feed included.
 std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTable& table);
 
-// The store's lines read back from a text, through a scanner, as readResults
-// reads the file; fileName is only used in messages.
-std::vector<SavedResult> parseResults(std::string text, std::string fileName = resultsStoreName);
-
-// The store held open for a pass that reads it again and again (the rewrite
-// reads it anew for every SIT record, hundreds of thousands of times in a
-// large file). The file is mapped into memory, so each rereadResults reads
-// its whole current content from the start without a call to the system;
-// the lines are parsed again only when those bytes differ from the last
-// reading. Every storeStatInterval readings the file's length is looked at
-// again, so a store that grows or shrinks is mapped anew. Where the file
-// cannot be mapped, each reading reads the file.
-inline constexpr int storeStatInterval = 256;
-
-struct StoreReader {
-    int fd = -1;                       // -1: the store is the text given in memory
-    const char* mapped = nullptr;      // the file's bytes, when mapped
-    std::size_t mappedLength = 0;
-    bool mappable = true;
-    int readingsUntilStat = 0;
-    std::string bytes;                 // the content as last read
-    std::string readBuffer;            // for reading a file that cannot be mapped
-    std::vector<SavedResult> results;  // parsed from bytes
-    bool parsed = false;
+// The store's bytes and the results read from them, in their order. Result k
+// was read from the bytes that start where the reading of result k - 1 ended
+// (result 0 from the first byte) and end at readingEnds[k].
+struct StoredResults {
+    std::string bytes;
+    std::vector<SavedResult> results;
+    std::vector<std::size_t> readingEnds;
 };
 
-StoreReader openStoreReader();
-StoreReader storeReaderOverText(std::string text);
-const std::vector<SavedResult>& rereadResults(StoreReader& reader);
-void closeStoreReader(StoreReader& reader);
+// Reads the results from the store's bytes; fileName is only used in
+// messages. Every result the program saves stands on a line of its own; a
+// reading that stops, or one that does not end where a line ends, means the
+// store was changed by other hands, and the run stops with a message that
+// names the line and says how to get the other results back.
+StoredResults readStoredResults(std::string bytes, const std::string& fileName = resultsStoreName);
+// The bytes result k was read from.
+std::string_view bytesOfResult(const StoredResults& stored, std::size_t k);
 
+// The results of a store by their keys, for the rewrite, which asks for the
+// results of every SIT number it meets; each lookup takes logarithmic time.
+// It also keeps which results have been written into the data file.
+struct StoreReader {
+    const StoredResults* stored = nullptr;
+    std::vector<std::size_t> byKey; // indices of the results, in the order of their keys, then of the store
+    std::vector<float> sortedKeys;  // the key of each index in byKey
+    std::vector<bool> inserted;     // one flag per result
+};
+
+StoreReader readerOf(const StoredResults& stored);
+// The indices of the results whose key equals key (compared as
+// single-precision values), in the order of the store.
+std::span<const std::size_t> resultsKeyed(const StoreReader& reader, float key);
+// Result k, noted as written into the data file.
+const SavedResult& insertResult(StoreReader& reader, std::size_t k);
+// The bytes of every result that was not inserted, in the order of the
+// store: the store as it is to be kept.
+std::string bytesNotInserted(const StoreReader& reader);
+// The keys of the results not inserted, each once, in the order of the store.
+std::vector<float> keysNotInserted(const StoreReader& reader);
+
+// The store held by this run: open, and locked against every other run.
+struct ResultsStore {
+    int fd = -1;
+    ResultsStore() = default;
+    ResultsStore(const ResultsStore&) = delete;
+    ResultsStore& operator=(const ResultsStore&) = delete;
+    ResultsStore(ResultsStore&& other) noexcept;
+    ResultsStore& operator=(ResultsStore&& other) noexcept;
+    ~ResultsStore(); // closing the store lets the lock go
+};
+
+// Creates the store when it is missing (an existing one keeps its content)
+// and takes its lock. Stops the run (status 1) when the store is a symbolic
+// link, or when another run holds the lock.
+ResultsStore openResultsStore();
+// Creates the store when it is missing, without holding it; for a run that
+// only shows its usage. A symbolic link is refused as by openResultsStore.
 void ensureExists();
-void appendResult(float resultKey, const MeanPole& mean, const EntryTable& table);
-bool isEmpty();
-std::vector<SavedResult> readResults();
-void removeStore();
+
+// The whole G command: one line appended in one write. When the write fails
+// the store is cut back to its length before it, so no part of a line is
+// left, and the run stops with the reason.
+void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table);
+bool isEmpty(const ResultsStore& store);
+// The store's content, read into memory once.
+StoredResults readStore(const ResultsStore& store);
+// The store's content becomes bytes: written beside it, flushed to disk and
+// renamed over it, so it holds either the old content or the new one.
+void replaceStore(ResultsStore& store, const std::string& bytes);
+// Deletes the store and lets it go.
+void removeStore(ResultsStore& store);
 
 } // namespace talvoren

@@ -5,6 +5,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
 #include "platform/display.h"
+#include "platform/presenter.h"
 #include "plot/entry_list.h"
 #include "plot/mean_report.h"
 #include "plot/pole_plot.h"
@@ -35,6 +36,13 @@ void drawMarkBox(Display& display, const PoleEntry& entry)
     drawLine(display, {p.x - 4, p.y - 2}, {p.x + 4, p.y + 2}, entry.mark, solidStyle, LineShape::Box);
 }
 
+// The bell is the presenter's: it changes nothing on the screen.
+void ringBell(Display& display)
+{
+    if (display.presenter != nullptr)
+        display.presenter->ringBell();
+}
+
 std::vector<MarkedPole> markedPoles(const EntryTable& table)
 {
     std::vector<MarkedPole> marked;
@@ -53,6 +61,7 @@ SelectionOutcome selectionLoop(SelectionContext context)
     Display& display = context.display;
     EntryTable& table = context.table;
     SelectionState state;
+    bool meanOfMarks = false; // the mean M last showed is that of the marks now on screen
 
     for (;;) {
         const int n = table.count;
@@ -71,6 +80,7 @@ SelectionOutcome selectionLoop(SelectionContext context)
                 PoleEntry& entry = entryAt(table, state.currentEntry);
                 entry.mark = 1 - entry.mark;
                 drawMarkBox(display, entry);
+                meanOfMarks = false;
             }
             switch (result.command) {
             case Command::NextOrFinish:
@@ -84,12 +94,20 @@ SelectionOutcome selectionLoop(SelectionContext context)
             case Command::Finish:
                 return {OutcomeKind::Finish};
             case Command::Save:
-                appendResult(context.resultKey, context.mean, table);
+                if (meanOfMarks) {
+                    appendResult(context.store, context.resultKey, context.mean, table);
+                } else {
+                    ++context.unsavedSaves;
+                    ringBell(display);
+                }
                 break;
-            case Command::Mean:
-                context.mean = computeMeanPole(markedPoles(table), context.site.siteLat, context.site.siteLon);
+            case Command::Mean: {
+                const std::vector<MarkedPole> marked = markedPoles(table);
+                context.mean = computeMeanPole(marked, context.site.siteLat, context.site.siteLon);
+                meanOfMarks = !marked.empty();
                 key = showMeanReport(display, context.mean);
                 continue;
+            }
             case Command::None:
                 break;
             }

@@ -14,6 +14,7 @@ struct EntryTable;
 struct SiteContext;
 struct MeanPole;
 struct FieldScanner;
+struct ResultsStore;
 
 enum class OutcomeKind { NextCollection, Restart, Finish };
 
@@ -30,8 +31,14 @@ struct SelectionContext {
     MeanPole& mean;           // filled by M, saved by G
     float resultKey = 0;      // written in front of each saved result
     FieldScanner& dataFile;   // whether it is at its end decides what P does
+    ResultsStore& store;      // where G saves
+    int& unsavedSaves;        // counts the G commands that found nothing to save
 };
 
+// G saves the mean that M showed only while the marks on screen are the ones
+// it was taken of: from an M with at least one entry marked until a mark is
+// toggled or the loop ends. Any other G saves nothing, leaves the screen as
+// it is, rings the bell and is counted.
 SelectionOutcome selectionLoop(SelectionContext context);
 
 } // namespace talvoren

@@ -74,7 +74,7 @@ TEST(Driver, AMissingDataFileStopsWithFileNotFoundAndKeepsTheStore)
 TEST(Driver, ResultKeyStaysZeroWithoutCollectionRecords)
 {
     Scratch s;
-    ProgramRun run = s.run(crlf("\"SIT\" 5 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean), "G");
+    ProgramRun run = s.run(crlf("\"SIT\" 5 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean), "ENTER M G");
     EXPECT_EQ(run.exitStatus, 3) << run.standardError;
     EXPECT_EQ(storeKeys(s.store()), std::vector<std::string>{" 0"});
 }
@@ -88,7 +88,7 @@ TEST(Driver, InFreshModeTheLastCollectionRecordBeforeTheFirstMeanCounts)
                             "\"COL\" \"Segunda\" 2 \"y\"\n"
                             "\"SIT\" 12 1,1,1990 -10,0,0 20,0,0 0,0\n" +
                             someMean);
-    ProgramRun run = s.run(data, "SNAPTEXT screen.txt G");
+    ProgramRun run = s.run(data, "SNAPTEXT screen.txt ENTER M G");
     EXPECT_EQ(run.exitStatus, 3) << run.standardError;
     EXPECT_EQ(storeKeys(s.store()), std::vector<std::string>{" 11"});
     EXPECT_EQ(firstTextRow(s.file("screen.txt")), "Segunda   y");
@@ -107,7 +107,7 @@ TEST(Driver, AfterNextCollectionTheKeyIsTakenOnceWhenPIsHandled)
                             "\"COL\" \"C\" 3 \"c\"\n"
                             "\"SIT\" 14 1,1,1990 -10,0,0 20,0,0 0,0\n" +
                             someMean);
-    ProgramRun run = s.run(data, "G P SNAPTEXT screen.txt G");
+    ProgramRun run = s.run(data, "ENTER M G P SNAPTEXT screen.txt ENTER M G");
     EXPECT_EQ(run.exitStatus, 3) << run.standardError;
     EXPECT_EQ(storeKeys(s.store()), (std::vector<std::string>{" 10", " 12"}));
     EXPECT_EQ(firstTextRow(s.file("screen.txt")), "C   c");
@@ -119,7 +119,7 @@ TEST(Driver, ACollectionBeforeAnySiteGetsKeyZeroAndAfterARestartTheLastSiteRead)
     std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n"
                             "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" +
                             someMean);
-    ProgramRun run = s.run(data, "G T G");
+    ProgramRun run = s.run(data, "ENTER M G T ENTER M G");
     EXPECT_EQ(run.exitStatus, 3) << run.standardError;
     EXPECT_EQ(storeKeys(s.store()), (std::vector<std::string>{" 0", " 7"}));
 }
@@ -194,7 +194,7 @@ TEST(Driver, ATagAloneOnItsLineAlsoSkipsTheLineAfterIt)
                             "\"SIT\" 1208 1,1,1990 -10,0,0 20,0,0 0,0\n"
                             "\n" +
                             someMean);
-    ProgramRun run = s.run(data, "ENTER G");
+    ProgramRun run = s.run(data, "ENTER M G");
     EXPECT_EQ(run.exitStatus, 3) << run.standardError;
     EXPECT_NE(s.store().find("\"07\"\r\n"), std::string::npos) << s.store();
 }

@@ -13,6 +13,7 @@ namespace talvoren {
 namespace {
 
 using testing::readFileBytes;
+using testing::SmallMount;
 using testing::TempDir;
 using testing::writeFileBytes;
 
@@ -25,25 +26,6 @@ std::string dataOfSize(std::size_t bytes)
         text += "\"MED\" 10 -20 3 \"A,B\"\r\n";
     return text;
 }
-
-// A small tmpfs mounted over a directory for the length of a test. Root can
-// write through permission bits, so only a full or read-only mount makes a
-// write fail here.
-struct SmallMount {
-    std::filesystem::path point;
-    bool mounted = false;
-    SmallMount(const std::filesystem::path& where, const char* options) : point(where)
-    {
-        std::filesystem::create_directory(point);
-        std::string command = "mount -t tmpfs -o " + std::string(options) + " tmpfs '" + point.string() + "' 2>/dev/null";
-        mounted = std::system(command.c_str()) == 0;
-    }
-    ~SmallMount()
-    {
-        if (mounted)
-            std::system(("umount '" + point.string() + "'").c_str());
-    }
-};
 
 TEST(FinishFaults, AFullDiskDuringTheRewriteLeavesTheDataFileOld)
 {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    : input.substr(0, split);
     std::string file = split == std::string::npos ? input : input.substr(split + 1);
     if (store.empty())
-        store = " 0 \r\n";
+        store = " 0    0.0   0.0   0.0   0.0   0.0   0.0  \"\"\r\n";
     talvoren::fuzzing::runWithKeys(file, store, "F");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "results/results_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -119,36 +120,40 @@ TEST(MarkedListOf, LooksOnlyAtEntriesOneToCount)
     EXPECT_EQ(markedListOf(table), "01,02");
 }
 
-TEST(ResultsStore, EnsureExistsCreatesEmptyAndKeepsContent)
+TEST(ResultsStore, OpeningCreatesEmptyAndKeepsContent)
 {
     InTempDirectory cwd;
     ensureExists();
     ASSERT_TRUE(std::filesystem::exists(resultsStoreName));
-    EXPECT_TRUE(isEmpty());
+    EXPECT_TRUE(isEmpty(openResultsStore()));
 
     writeFileBytes(resultsStoreName, exampleLine);
     ensureExists();
+    ResultsStore store = openResultsStore();
     EXPECT_EQ(readFileBytes(resultsStoreName), exampleLine);
-    EXPECT_FALSE(isEmpty());
+    EXPECT_FALSE(isEmpty(store));
 }
 
 TEST(ResultsStore, AppendResultAddsOneLinePerSave)
 {
     InTempDirectory cwd;
-    appendResult(1200.0f, exampleMean, exampleTable); // creates the store
-    appendResult(1200.0f, exampleMean, exampleTable);
+    ResultsStore store = openResultsStore();
+    appendResult(store, 1200.0f, exampleMean, exampleTable);
+    appendResult(store, 1200.0f, exampleMean, exampleTable);
     EXPECT_EQ(readFileBytes(resultsStoreName), exampleLine + exampleLine);
 }
 
-TEST(ResultsStore, ReadResultsGivesBackWhatWasSaved)
+TEST(ResultsStore, ReadStoreGivesBackWhatWasSaved)
 {
     InTempDirectory cwd;
-    appendResult(1200.0f, exampleMean, exampleTable);
-    appendResult(0.0f, MeanPole{}, EntryTable{});
-    appendResult(12.5f, meanPoleInDegrees(0.27f, -0.04f, 180.0f, 359.96f, 89.96f, 0.0f),
+    ResultsStore store = openResultsStore();
+    appendResult(store, 1200.0f, exampleMean, exampleTable);
+    appendResult(store, 0.0f, MeanPole{}, EntryTable{});
+    appendResult(store, 12.5f, meanPoleInDegrees(0.27f, -0.04f, 180.0f, 359.96f, 89.96f, 0.0f),
                  tableOf({"1201"}, {1}));
 
-    std::vector<SavedResult> results = readResults();
+    const StoredResults stored = readStore(store);
+    const std::vector<SavedResult>& results = stored.results;
     ASSERT_EQ(results.size(), 3u);
     const SavedResult& first = results[0];
     EXPECT_EQ(first.key, 1200.0f);
@@ -172,58 +177,215 @@ TEST(ResultsStore, ReadResultsGivesBackWhatWasSaved)
     EXPECT_EQ(third.secondLon, 360.0f);
     EXPECT_EQ(third.secondLat, 90.0f);
     EXPECT_EQ(third.markedList, "01");
+
+    // Each result was read from its own line, the line end included.
+    EXPECT_EQ(bytesOfResult(stored, 0), exampleLine);
+    EXPECT_EQ(bytesOfResult(stored, 1), " 0    0.0   0.0   0.0   0.0   0.0   0.0  \"\"\r\n");
+    EXPECT_EQ(std::string(bytesOfResult(stored, 0)) + std::string(bytesOfResult(stored, 1)) +
+                  std::string(bytesOfResult(stored, 2)),
+              stored.bytes);
 }
 
-TEST(ResultsStore, ReadResultsOfEmptyStoreIsEmpty)
+TEST(ResultsStore, ReadingOfEmptyStoreHasNoResult)
 {
     InTempDirectory cwd;
-    ensureExists();
-    EXPECT_TRUE(readResults().empty());
+    EXPECT_TRUE(readStore(openResultsStore()).results.empty());
+    EXPECT_TRUE(readStoredResults("").readingEnds.empty());
+}
+
+// A last line without its line end, as an editor may leave it, still reads.
+TEST(ResultsStore, LastLineWithoutLineEndReads)
+{
+    const std::string text = exampleLine + " 7    1.0   2.0   3.0   4.0   5.0   6.0  \"09\"";
+    const StoredResults stored = readStoredResults(text);
+    ASSERT_EQ(stored.results.size(), 2u);
+    EXPECT_EQ(stored.results[1].markedList, "09");
+    EXPECT_EQ(bytesOfResult(stored, 1), text.substr(exampleLine.size()));
 }
 
 TEST(ResultsStore, RemoveDeletesTheStore)
 {
     InTempDirectory cwd;
-    ensureExists();
-    removeStore();
+    ResultsStore store = openResultsStore();
+    removeStore(store);
     EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
+    EXPECT_EQ(store.fd, -1);
 }
 
-TEST(ResultsStore, IsEmptyWithoutStoreStopsWithFileNotFound)
+TEST(ResultsStore, ReplaceStoreKeepsOnlyTheGivenBytes)
 {
     InTempDirectory cwd;
-    try {
-        isEmpty();
-        FAIL() << "no stop";
-    } catch (const RunStop& stop) {
-        EXPECT_EQ(stop.message, "File not found");
+    ResultsStore store = openResultsStore();
+    appendResult(store, 1200.0f, exampleMean, exampleTable);
+    appendResult(store, 1300.0f, exampleMean, exampleTable);
+    replaceStore(store, exampleLine);
+    EXPECT_EQ(readFileBytes(resultsStoreName), exampleLine);
+    EXPECT_EQ(testing::namesIn(cwd.dir.path), std::vector<std::string>{resultsStoreName});
+    // The run let go of the store: another one can take it.
+    EXPECT_FALSE(isEmpty(openResultsStore()));
+}
+
+// The store removed by hand during a run, and perhaps made anew by another
+// run: the finish removes only the store it holds, and never writes over
+// another one.
+TEST(ResultsStore, TheFinishLeavesAStoreThatIsNotItsOwn)
+{
+    InTempDirectory cwd;
+    {
+        ResultsStore store = openResultsStore();
+        std::filesystem::remove(resultsStoreName);
+        removeStore(store); // nothing left to remove, and no stop
+        EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
+    }
+    {
+        ResultsStore store = openResultsStore();
+        std::filesystem::remove(resultsStoreName);
+        replaceStore(store, exampleLine); // the kept results get the name again
+        EXPECT_EQ(readFileBytes(resultsStoreName), exampleLine);
+        std::filesystem::remove(resultsStoreName);
+    }
+    ResultsStore store = openResultsStore();
+    std::filesystem::remove(resultsStoreName);
+    ResultsStore another = openResultsStore(); // another run's store under the name
+    appendResult(another, 1300.0f, exampleMean, exampleTable);
+    const std::string theirs = readFileBytes(resultsStoreName);
+    RunStop stop = testing::stopOf([&] { replaceStore(store, exampleLine); });
+    EXPECT_NE(stop.message.find("trocado por outro arquivo"), std::string::npos) << stop.message;
+    EXPECT_NE(stop.message.find(exampleLine), std::string::npos) << stop.message; // the kept lines, not lost
+    EXPECT_EQ(readFileBytes(resultsStoreName), theirs);
+    removeStore(store);
+    EXPECT_EQ(readFileBytes(resultsStoreName), theirs);
+}
+
+// Two runs in one directory would consume each other's results: the store
+// is locked by the first, and any other opening of it is refused, also in
+// the same process (the lock belongs to the opening, not to the process).
+TEST(ResultsStore, ASecondOpeningIsRefusedWhileTheFirstHoldsIt)
+{
+    InTempDirectory cwd;
+    writeFileBytes(resultsStoreName, exampleLine);
+    {
+        ResultsStore first = openResultsStore();
+        RunStop stop = testing::stopOf([] { openResultsStore(); });
+        EXPECT_NE(stop.message.find("Outra execução"), std::string::npos) << stop.message;
         EXPECT_EQ(stop.fileName, resultsStoreName);
+        EXPECT_EQ(stop.exitStatus, 1);
+        EXPECT_EQ(readFileBytes(resultsStoreName), exampleLine);
+    }
+    ResultsStore again = openResultsStore(); // let go with the first
+    EXPECT_FALSE(isEmpty(again));
+}
+
+TEST(ResultsStore, ASymbolicLinkIsNeverOpened)
+{
+    InTempDirectory cwd;
+    writeFileBytes("elsewhere.txt", "someone's file\r\n");
+    std::filesystem::create_symlink("elsewhere.txt", resultsStoreName);
+    for (auto open : {+[] { openResultsStore(); }, +[] { ensureExists(); }}) {
+        RunStop stop = testing::stopOf(open);
+        EXPECT_NE(stop.message.find("link simbólico"), std::string::npos) << stop.message;
+        EXPECT_EQ(stop.fileName, resultsStoreName);
+        EXPECT_EQ(readFileBytes("elsewhere.txt"), "someone's file\r\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(resultsStoreName));
+    }
+    // A link to nothing is not followed to create its target either.
+    std::filesystem::remove(resultsStoreName);
+    std::filesystem::create_symlink("nowhere.txt", resultsStoreName);
+    testing::stopOf([] { openResultsStore(); });
+    EXPECT_FALSE(std::filesystem::exists("nowhere.txt"));
+}
+
+TEST(ResultsStore, OnlyAPlainFileIsTakenForTheStore)
+{
+    InTempDirectory cwd;
+    ASSERT_EQ(::mkfifo(resultsStoreName, 0600), 0);
+    for (auto open : {+[] { openResultsStore(); }, +[] { ensureExists(); }}) {
+        RunStop stop = testing::stopOf(open);
+        EXPECT_NE(stop.message.find("não é um arquivo comum"), std::string::npos) << stop.message;
+        EXPECT_EQ(stop.fileName, resultsStoreName);
+    }
+    std::filesystem::remove(resultsStoreName);
+    std::filesystem::create_directory(resultsStoreName);
+    EXPECT_EQ(testing::stopOf([] { openResultsStore(); }).fileName, resultsStoreName);
+}
+
+// A store changed by other hands is not guessed at: the stop names the line
+// of the first result that does not read as one line of the store.
+TEST(ResultsStore, AStoreThatDoesNotReadAsResultsNamesItsLine)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+        long line;
+    };
+    const std::string two = " 8    1.0   2.0   3.0   4.0   5.0   6.0  \"02\"\r\n";
+    const std::vector<Case> cases = {
+        {"a line cut short at the end", exampleLine + " 8    1.0   2.0", 2},
+        {"a line cut short inside the store", exampleLine + " 8    1.0   2.0\r\n" + two, 2},
+        {"two results on one line", exampleLine.substr(0, exampleLine.size() - 2) + two, 1},
+        {"a blank line between results", exampleLine + "\r\n" + two, 2},
+        {"a result after a Ctrl-Z", exampleLine + "\x1a\r\n" + two, 2},
+        {"line feeds alone", " 8    1.0   2.0   3.0   4.0   5.0   6.0  \"02\"\n" + two, 1},
+    };
+    for (const Case& c : cases) {
+        RunStop stop = testing::stopOf([&] { readStoredResults(c.text); });
+        EXPECT_EQ(stop.fileName, resultsStoreName) << c.name;
+        EXPECT_EQ(stop.line, c.line) << c.name;
+        EXPECT_NE(stop.message.find("o arquivo de dados não foi alterado"), std::string::npos) << c.name;
+        EXPECT_NE(stop.message.find("recuperar os outros resultados"), std::string::npos) << c.name;
     }
 }
 
-TEST(StoreReader, ReadsTheFileAgainEachTime)
+std::string resultLine(const std::string& key, const std::string& list)
 {
-    InTempDirectory cwd;
-    appendResult(1200.0f, exampleMean, exampleTable);
-    StoreReader reader = openStoreReader();
-    ASSERT_EQ(rereadResults(reader).size(), 1u);
-    EXPECT_EQ(rereadResults(reader)[0].key, 1200.0f);
+    return " " + key + "    1.0   2.0   3.0   4.0   5.0   6.0  \"" + list + "\"\r\n";
+}
 
-    // Other bytes of the same length are seen at the next reading.
-    std::string changed = readFileBytes(resultsStoreName);
-    changed.replace(changed.find("1200"), 4, "1202");
-    writeFileBytes(resultsStoreName, changed);
-    EXPECT_EQ(rereadResults(reader)[0].key, 1202.0f);
+TEST(StoreReader, FindsTheResultsOfAKeyInTheOrderOfTheStore)
+{
+    const StoredResults stored = readStoredResults(resultLine("1300", "a") + resultLine("1200", "b") +
+                                                   resultLine("0", "c") + resultLine("1300", "d") +
+                                                   "-0    1.0   2.0   3.0   4.0   5.0   6.0  \"e\"\r\n");
+    StoreReader reader = readerOf(stored);
+    auto listsOf = [&](float key) {
+        std::string lists;
+        for (std::size_t k : resultsKeyed(reader, key))
+            lists += stored.results[k].markedList;
+        return lists;
+    };
+    EXPECT_EQ(listsOf(1300.0f), "ad");
+    EXPECT_EQ(listsOf(1200.0f), "b");
+    EXPECT_EQ(listsOf(0.0f), "ce"); // minus zero is the key zero
+    EXPECT_EQ(listsOf(-0.0f), "ce");
+    EXPECT_EQ(listsOf(1250.0f), "");
+    EXPECT_EQ(listsOf(std::nanf("")), "");
 
-    // A longer store is seen within storeStatInterval readings.
-    appendResult(1201.0f, exampleMean, tableOf({"1201"}, {1}));
-    std::size_t seen = 0;
-    for (int k = 0; k < storeStatInterval; ++k)
-        seen = rereadResults(reader).size();
-    ASSERT_EQ(seen, 2u);
-    EXPECT_EQ(rereadResults(reader)[1].key, 1201.0f);
-    EXPECT_EQ(rereadResults(reader)[1].markedList, "01");
-    closeStoreReader(reader);
+    for (std::size_t k : resultsKeyed(reader, 1300.0f))
+        insertResult(reader, k);
+    insertResult(reader, resultsKeyed(reader, 0.0f)[0]);
+    EXPECT_EQ(bytesNotInserted(reader),
+              resultLine("1200", "b") + "-0    1.0   2.0   3.0   4.0   5.0   6.0  \"e\"\r\n");
+    EXPECT_EQ(keysNotInserted(reader), (std::vector<float>{1200.0f, 0.0f}));
+}
+
+// The lookup against a plain walk over every result of a large store.
+TEST(StoreReader, LookupAgreesWithAWalkOverTheWholeStore)
+{
+    std::string text;
+    for (int k = 0; k < 20000; ++k)
+        text += resultLine(std::to_string((k * 7919) % 5003), std::to_string(k));
+    const StoredResults stored = readStoredResults(text);
+    ASSERT_EQ(stored.results.size(), 20000u);
+    StoreReader reader = readerOf(stored);
+    for (int key = -1; key <= 5004; key += 1) {
+        std::vector<std::size_t> walked;
+        for (std::size_t k = 0; k < stored.results.size(); ++k) {
+            if (stored.results[k].key == static_cast<float>(key))
+                walked.push_back(k);
+        }
+        auto found = resultsKeyed(reader, static_cast<float>(key));
+        ASSERT_EQ(std::vector<std::size_t>(found.begin(), found.end()), walked) << key;
+    }
 }
 
 TEST(StoreReader, LargeStoreIsReadWhole)
@@ -235,15 +397,15 @@ TEST(StoreReader, LargeStoreIsReadWhole)
         many.entries[static_cast<std::size_t>(j)].entryName = "12" + std::to_string(100000 + j);
         many.entries[static_cast<std::size_t>(j)].mark = 1;
     }
-    const int lines = 200; // well past one first read of the store
+    const int lines = 200; // well past one block of reading
+    ResultsStore store = openResultsStore();
     for (int k = 0; k < lines; ++k)
-        appendResult(static_cast<float>(k), exampleMean, many);
-    StoreReader reader = openStoreReader();
-    const std::vector<SavedResult>& results = rereadResults(reader);
-    ASSERT_EQ(results.size(), static_cast<std::size_t>(lines));
-    EXPECT_EQ(results.back().key, static_cast<float>(lines - 1));
-    EXPECT_EQ(results.back().markedList, markedListOf(many));
-    closeStoreReader(reader);
+        appendResult(store, static_cast<float>(k), exampleMean, many);
+    const StoredResults stored = readStore(store);
+    ASSERT_EQ(stored.results.size(), static_cast<std::size_t>(lines));
+    EXPECT_EQ(stored.results.back().key, static_cast<float>(lines - 1));
+    EXPECT_EQ(stored.results.back().markedList, markedListOf(many));
+    EXPECT_EQ(stored.bytes, readFileBytes(resultsStoreName));
 }
 
 } // namespace

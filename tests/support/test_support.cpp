@@ -52,6 +52,19 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path, error);
 }
 
+SmallMount::SmallMount(const std::filesystem::path& where, const char* options) : point(where)
+{
+    std::filesystem::create_directory(point);
+    std::string command = "mount -t tmpfs -o " + std::string(options) + " tmpfs " + quoted(point.string()) + " 2>/dev/null";
+    mounted = std::system(command.c_str()) == 0;
+}
+
+SmallMount::~SmallMount()
+{
+    if (mounted)
+        std::system(("umount " + quoted(point.string())).c_str());
+}
+
 std::string readFileBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);

@@ -29,6 +29,19 @@ struct TempDir {
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
 
+// A small tmpfs mounted over a new directory for the length of a test, and
+// unmounted at its end. Root writes through permission bits, so only a full
+// or read-only mount makes a write fail on these machines; mounted is false
+// where no mount can be made (no root).
+struct SmallMount {
+    SmallMount(const std::filesystem::path& where, const char* options);
+    ~SmallMount();
+    SmallMount(const SmallMount&) = delete;
+    SmallMount& operator=(const SmallMount&) = delete;
+    std::filesystem::path point;
+    bool mounted = false;
+};
+
 std::string readFileBytes(const std::filesystem::path& file);
 // The names in a directory, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& dir);

@@ -29,13 +29,16 @@ struct LoopRun {
 TEST(SelectionLoop, EnterClosingTheReportTogglesTheEntryUnderTheCursor)
 {
     // ENTER marks 1201; the next pass moves to 1202 before M shows the mean
-    // of 1201 alone; the ENTER that closes the report marks 1202; G then
-    // saves the mean shown, with both entries in its list.
-    LoopRun run("ENTER M ENTER G");
+    // of 1201 alone; the ENTER that closes the report marks 1202, so the
+    // mean shown is no longer that of the marks and G saves nothing. The
+    // next M shows the mean of both, which G saves with both in its list.
+    LoopRun run("ENTER M SNAPTEXT shown.txt ENTER G M G");
     ASSERT_EQ(run.result.exitStatus, 3) << run.result.standardError;
-    const std::string store = run.file("TALVOREN.$$1");
-    EXPECT_EQ(store.rfind(" 1200  120.0   0.0   3.5", 0), 0u) << store;
-    EXPECT_EQ(store.substr(store.size() - 11), "  \"01,02\"\r\n") << store;
+    EXPECT_NE(run.file("shown.txt").find("Polo medio: 120.0   0.0\n"), std::string::npos)
+        << run.file("shown.txt");
+    EXPECT_EQ(run.file("TALVOREN.$$1"), readFileBytes(testing::testDataPath("e2e/data/road/expected-store.txt")));
+    EXPECT_NE(run.result.standardError.find("G não salvou nada uma vez"), std::string::npos)
+        << run.result.standardError;
 }
 
 TEST(SelectionLoop, MClosingTheReportShowsItAgain)
