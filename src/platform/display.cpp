@@ -168,7 +168,7 @@ int pixelOf(float coordinate)
     return static_cast<int>(whole);
 }
 
-void hideKeyLine(Display& display) { display.keyLineHidden = true; }
+void hideKeyLine(Display&) {}
 
 void graphicsMode(Display& display)
 {

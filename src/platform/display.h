@@ -74,7 +74,6 @@ struct Display {
     int cursorRow = 1;
     int cursorColumn = 1; // 1 to 80; 81 means "waiting after column 80"
     bool graphics = false;
-    bool keyLineHidden = false;
     // Every drawing pixel by pixel through setPixel, none of the row-at-a-time
     // routes: the plain rules, for checking the quicker routes against.
     bool plainRoutes = false;
@@ -89,7 +88,7 @@ struct Display {
 // million pixels to the left or above: far off the screen, never overflowing.
 int pixelOf(float coordinate);
 
-// Nothing of the model changes but the flag: no key line is ever drawn.
+// Nothing of the model changes: no key line is ever drawn.
 void hideKeyLine(Display& display);
 // Graphics showing; the screen and the text record cleared, cursor to (1, 1).
 void graphicsMode(Display& display);

@@ -158,7 +158,6 @@ TEST_F(PlotScreenTest, TitleAndPromptsAreTheOnlyText)
     setPixel(display, 500, 100, 1);
     setUpPlotScreen(display, "COLECAO A", "GRUPO 2");
     EXPECT_TRUE(display.graphics);
-    EXPECT_TRUE(display.keyLineHidden);
     EXPECT_FALSE(pixelAt(display, 500, 100)) << "the screen is cleared first";
     const std::string expected = "COLECAO A   GRUPO 2\n" + std::string(21, '\n') + std::string(markPrompt) + "\n" +
                                  std::string(commandPrompt) + "\n\n";
