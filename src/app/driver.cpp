@@ -1,6 +1,10 @@
 #include "app/driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <iostream>
 #include <memory>
@@ -10,7 +14,10 @@
 #include "app/run_state.h"
 #include "app/startup_notices.h"
 #include "export/export_run.h"
+#include "platform/file_errors.h"
+#include "platform/file_system.h"
 #include "platform/interruption.h"
+#include "platform/output_guard.h"
 #include "platform/presenter.h"
 #include "platform/png_writer.h"
 #include "platform/run_stop.h"
@@ -43,13 +50,52 @@ void refuseTemporaryFileAsDataFile(const std::string& dataFileName)
     }
 }
 
+// The files no output of the run may be written over. The backup is named
+// after the file the data file's name stands for, as the rewrite makes it.
+GuardedFiles guardedFilesOf(const std::string& dataFileName)
+{
+    GuardedFiles guarded;
+    if (dataFileName.empty())
+        return guarded;
+    std::string file = dataFileName;
+    try {
+        file = resolvedFileName(dataFileName);
+    } catch (const RunStop&) {
+        // the data file's own check reports it
+    }
+    guardFile(guarded, dataFileName, "o arquivo de dados");
+    guardFile(guarded, resultsStoreName, "o arquivo dos resultados salvos");
+    guardFile(guarded, rewriteFileName, "o arquivo da reescrita");
+    guardFile(guarded, file + ".bak", "a cópia de segurança do arquivo de dados");
+    return guarded;
+}
+
+// The finish writes the new content beside the data file and renames it
+// over the file, and a file its user may not write is not replaced: when
+// either is not allowed the user is told at once, before any result is
+// saved, that results cannot go in.
+void noticeUnwritableDataFile(const std::string& dataFileName)
+{
+    const std::string file = resolvedFileName(dataFileName);
+    std::string what;
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        what = dataFileName + " não pode ser escrito";
+    } else if (::faccessat(AT_FDCWD, directoryOf(file).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        what = "a pasta " + directoryOf(file) + " de " + dataFileName + " não pode ser escrita";
+    } else {
+        return;
+    }
+    std::cerr << "Aviso: " << what << " (" << fileErrorMessage(errno) << "); os resultados salvos (G) não poderão ser"
+              << " gravados em " << dataFileName << " ao terminar (F) e ficarão em " << resultsStoreName << ".\n";
+}
+
 void writeScreenshot(const Run& run)
 {
     const auto& pixels = run.display.graphics ? run.display.pixels : run.display.lastGraphics;
     writeScreenPng(run.options.screenshotFile, pixels);
 }
 
-int runInteractive(Run& run)
+int runInteractive(Run& run, const GuardedFiles& guarded)
 {
     // Even a run that only shows its usage leaves the store in place. Any
     // other run holds it, locked, to its end: two runs in one directory
@@ -62,13 +108,16 @@ int runInteractive(Run& run)
     run.store = openResultsStore();
     run.driver.dataFileName = run.options.commandTail;
     refuseTemporaryFileAsDataFile(run.driver.dataFileName);
+    // The data file's own faults come before any display is looked for.
+    requireReadableRegularFile(run.driver.dataFileName);
     // From here an interruption ends the run at once, whatever it is doing,
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
     sayReady(run.switches);
     printStartupNotices(run.driver.dataFileName, run.store);
+    noticeUnwritableDataFile(run.driver.dataFileName);
 
-    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName);
+    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName, guarded);
     run.display.presenter = presenter.get();
     int status = static_cast<int>(ExitStatus::Success);
     std::string message;
@@ -108,9 +157,10 @@ int runMain(const std::vector<std::string>& arguments)
         return static_cast<int>(ExitStatus::Success);
     }
 
+    const GuardedFiles guarded = guardedFilesOf(parsed.options.commandTail);
     if (!parsed.options.exportFile.empty() || !parsed.options.plotsDirectory.empty())
         return runExports({parsed.options.commandTail, parsed.options.exportFile, parsed.options.exportFormat,
-                           parsed.options.plotsDirectory, switches.plainRoutes});
+                           parsed.options.plotsDirectory, switches.plainRoutes, guarded});
 
     auto run = std::make_unique<Run>();
     run->options = parsed.options;
@@ -118,7 +168,15 @@ int runMain(const std::vector<std::string>& arguments)
     run->display.plainRoutes = switches.plainRoutes;
     int status = static_cast<int>(ExitStatus::Success);
     try {
-        status = runInteractive(*run);
+        // Written at the end whatever happens, so refused before anything is.
+        if (!run->options.screenshotFile.empty())
+            refuseGuardedOutput(guarded, run->options.screenshotFile);
+    } catch (const RunStop& stop) {
+        std::cerr << describeStop(stop) << "\n";
+        return stop.exitStatus;
+    }
+    try {
+        status = runInteractive(*run, guarded);
     } catch (const RunStop& stop) {
         std::cerr << describeStop(stop) << "\n";
         status = stop.exitStatus;
@@ -132,6 +190,9 @@ int runMain(const std::vector<std::string>& arguments)
                 status = stop.exitStatus;
         }
     }
+    // An interruption held through the end of a rewrite that then stopped
+    // is acted on now that the run has said why it stopped.
+    releaseInterruptions();
     return status;
 }
 

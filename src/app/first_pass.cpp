@@ -9,6 +9,8 @@
 #include "datafile/record_kind.h"
 #include "datafile/rewrite.h"
 #include "platform/file_errors.h"
+#include "platform/interruption.h"
+#include "platform/run_stop.h"
 #include "plot/pole_plot.h"
 #include "results/number_text.h"
 #include "results/results_store.h"
@@ -33,6 +35,20 @@ void closeDataFile(Run& run)
     }
 }
 
+// Told once, the first time it is read: the finish would stop at that line.
+void noticeUnwritableSite(Run& run, const UnwritableItem& unwritable, long line)
+{
+    if (run.unwritableSiteNoticed)
+        return;
+    run.unwritableSiteNoticed = true;
+    run.notices.push_back("Aviso: o registro SIT da linha " + std::to_string(line) + " de " +
+                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value) +
+                          " (item " + std::to_string(unwritable.item) +
+                          "), que não pode ser reescrito (décimos além de 16 bits); ao terminar (F) com resultados"
+                          " salvos, a reescrita vai parar nessa linha e os resultados ficarão em " +
+                          resultsStoreName + ".");
+}
+
 void onCollectionRecord(Run& run)
 {
     readCollectionRecord(*run.dataFile, run.header);
@@ -54,6 +70,7 @@ PassEnd readUntilCollectionEnds(Run& run)
     for (;;) {
         if (atEnd(data))
             return PassEnd::EndOfData;
+        const long recordLine = data.line;
         switch (readRecordKind(data)) {
         case RecordKind::Collection:
             onCollectionRecord(run);
@@ -63,7 +80,8 @@ PassEnd readUntilCollectionEnds(Run& run)
                 run.driver.resultKey = run.site.siteNumber;
             break;
         case RecordKind::Site:
-            readSiteRecord(data, run.site);
+            if (std::optional<UnwritableItem> unwritable = readSiteRecord(data, run.site))
+                noticeUnwritableSite(run, *unwritable, recordLine);
             break;
         case RecordKind::Block:
             readBlockRecord(data);
@@ -127,6 +145,19 @@ void keepResultsNotInserted(Run& run, const StoreReader& results)
                           resultsStoreName + ".");
 }
 
+// A rewrite that stops leaves the data file as it was and the store whole;
+// its message says so, so that nobody goes looking for lost results.
+void rewriteOrKeepResults(Run& run, StoreReader& results)
+{
+    try {
+        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
+    } catch (RunStop& stop) {
+        stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
+                      resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";
+        throw;
+    }
+}
+
 // Writes the saved results into the data file when there are any, then
 // removes the rewrite file and the results that were written. A failed
 // rewrite stops the run before anything is deleted, so the saved results
@@ -139,10 +170,11 @@ void finishRun(Run& run)
     } else {
         const StoredResults stored = readStore(run.store);
         StoreReader results = readerOf(stored);
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
+        rewriteOrKeepResults(run, results);
         deleteTemporaryFile(rewriteFileName);
         keepResultsNotInserted(run, results);
     }
+    releaseInterruptions(); // held from the rename of the rewrite on
     textMode(run.display);
 }
 

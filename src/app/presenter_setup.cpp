@@ -1,12 +1,6 @@
 #include "app/presenter_setup.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
-
 #include "app/options.h"
-#include "platform/file_errors.h"
 #include "platform/headless_presenter.h"
 #include "platform/key_script.h"
 #include "platform/presenter.h"
@@ -17,32 +11,22 @@ namespace talvoren {
 
 namespace {
 
-std::string readKeyScriptText(const std::string& fileName)
+std::unique_ptr<Presenter> headlessPresenter(const RunOptions& options, const GuardedFiles& guarded)
 {
-    if (fileName.empty()) {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        stopOnFileError(errno, fileName);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::unique_ptr<Presenter> headlessPresenter(const RunOptions& options)
-{
-    std::string name = options.keyScriptFile.empty() ? std::string("<stdin>") : options.keyScriptFile;
-    KeyScript script = parseKeyScript(readKeyScriptText(options.keyScriptFile), name);
+    KeyScript script = readKeyScript(options.keyScriptFile);
+    // Every snapshot is made sure of before the run writes anything.
+    for (const std::string& snapFile : script.snapFiles)
+        refuseGuardedOutput(guarded, snapFile);
     return std::make_unique<HeadlessPresenter>(std::move(script));
 }
 
 } // namespace
 
-std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName)
+std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
+                                           const GuardedFiles& guarded)
 {
     if (options.display == DisplayChoice::Headless)
-        return headlessPresenter(options);
+        return headlessPresenter(options, guarded);
     // A window or the terminal, or a stop that says why neither can be had.
     return makePresenter(options.display, windowTitleFor(dataFileName));
 }

@@ -4,13 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/output_guard.h"
+
 namespace talvoren {
 
 struct Presenter;
 struct RunOptions;
 
 // A key script (--keys, or standard input for --display=headless) gives a
-// headless presenter; otherwise a window or the terminal.
-std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName);
+// headless presenter; otherwise a window or the terminal. A snapshot of the
+// script that would be written over a guarded file stops the run at once.
+std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
+                                           const GuardedFiles& guarded);
 
 } // namespace talvoren

@@ -48,6 +48,7 @@ struct Run {
     // been given back: written while a terminal view is up they would be
     // drawn over, and lost with it.
     std::vector<std::string> notices;
+    bool unwritableSiteNoticed = false; // a SIT value the rewrite cannot write back was told of
 };
 
 } // namespace talvoren

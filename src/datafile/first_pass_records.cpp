@@ -3,6 +3,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
+#include "datafile/rewrite.h"
 #include "plot/pole_plot.h"
 #include "poles/site_pole_memo.h"
 #include "results/number_text.h"
@@ -27,7 +28,7 @@ void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
     header.title2 = std::move(items.title2);
 }
 
-void readSiteRecord(FieldScanner& scanner, SiteContext& site)
+std::optional<UnwritableItem> readSiteRecord(FieldScanner& scanner, SiteContext& site)
 {
     const SitePlaceItems items = readSitePlaceItems(scanner);
     site.siteNumber = items.siteNumber;
@@ -38,6 +39,11 @@ void readSiteRecord(FieldScanner& scanner, SiteContext& site)
     // storage: no text of the full room is made for a name of a few characters.
     char name[numberTextRoom] = {};
     site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber));
+    if (!roundTenth16(items.further1))
+        return UnwritableItem{11, items.further1};
+    if (!roundTenth16(items.further2))
+        return UnwritableItem{12, items.further2};
+    return std::nullopt;
 }
 
 void readBlockRecord(FieldScanner& scanner) { skipBlockItems(scanner); }

@@ -5,6 +5,8 @@
 // table, gets its pole, passes the polarity filter or is taken back, and a
 // kept entry is drawn at once.
 
+#include <optional>
+
 #include "datafile/record_layouts.h"
 #include "poles/site_pole.h"
 
@@ -17,7 +19,15 @@ struct EntryTable;
 struct Display;
 
 void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header);
-void readSiteRecord(FieldScanner& scanner, SiteContext& site);
+// A value of a record that the rewrite cannot write back: its count of
+// tenths lies outside 16 bits.
+struct UnwritableItem {
+    int item = 0; // the item's number in its record
+    float value = 0;
+};
+
+// Also tells of the first of items 11 and 12 that the rewrite cannot write.
+std::optional<UnwritableItem> readSiteRecord(FieldScanner& scanner, SiteContext& site);
 void readBlockRecord(FieldScanner& scanner);
 void readSampleRecord(FieldScanner& scanner);
 

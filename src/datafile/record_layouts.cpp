@@ -54,7 +54,8 @@ SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
     items.lonMinutes = readNumber(scanner);
     items.lonSeconds = readNumber(scanner);
 
-    skipItemsOf<'n', 'n'>(scanner);
+    items.further1 = readNumber(scanner);
+    items.further2 = readNumber(scanner);
     return items;
 }
 

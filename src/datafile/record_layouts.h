@@ -48,6 +48,7 @@ struct SitePlaceItems {
     float latMinutes = 0, latSeconds = 0;
     DegreesItem lonDegrees;
     float lonMinutes = 0, lonSeconds = 0;
+    float further1 = 0, further2 = 0; // items 11 and 12, kept only so far as the rewrite can write them
 };
 
 // The texts of block and sample records are views: of the scanner's buffer

@@ -130,11 +130,13 @@ struct RecordPlace {
     long line = 0;
 };
 
-float tenths(float x, const RecordPlace& place)
+float tenths(float x, const RecordPlace& place, const std::string& tag, int item)
 {
     std::optional<float> rounded = roundTenth16(x);
     if (!rounded)
-        stopRun("Overflow", place.data.fileName, place.line);
+        stopRun("Overflow: o valor " + trimmedNumberText(x) + " (item " + std::to_string(item) + " do registro " +
+                    tag + ") não pode ser reescrito, pois a reescrita guarda décimos em 16 bits (de -3276.8 a 3276.7)",
+                place.data.fileName, place.line);
     return *rounded;
 }
 
@@ -179,8 +181,8 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
                const RecordPlace& place)
 {
     SiteItems items = readSiteItems(data);
-    const float further1 = tenths(items.further1, place);
-    const float further2 = tenths(items.further2, place);
+    const float further1 = tenths(items.further1, place, tag, 11);
+    const float further2 = tenths(items.further2, place, tag, 12);
     Line line = startLine(block, tag.size() + items.latDegreesText.size() + items.lonDegreesText.size(), 10);
     line.quoted(tag);
     line.i(items.siteNumber);
@@ -214,8 +216,8 @@ void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, 
     BlockItems items;
     readBlockItems(data, items);
     const auto& v = items.values; // items 2 to 8
-    const float tenths6 = tenths(v[4], place);
-    const float tenths7 = tenths(v[5], place);
+    const float tenths6 = tenths(v[4], place, tag, 6);
+    const float tenths7 = tenths(v[5], place, tag, 7);
     Line line = startLine(block, tag.size() + items.name.size(), v.size());
     line.quoted(tag);
     line.put(' ');
@@ -389,6 +391,9 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
     closeScanner(data);
     if (!shared)
         closeTextFile(out);
+    // Once the new content is in place the store's results are in the data
+    // file: the finish releases the interruptions when it has removed them.
+    copy.holdInterruptionsAtRename = true;
     commitReplacement(copy, options.keepBackup);
 }
 

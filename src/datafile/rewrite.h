@@ -48,6 +48,9 @@ void copyBack(const std::string& dataFileName, RewriteOptions options);
 // file is (see replaceFileContent for the way it is put in place). A stop on
 // the way leaves the data file as it was and both temporary files in place.
 // The store notes which of its results were written into the data file.
+// Interruptions are held from just before the rename that puts the new
+// content in place: the caller releases them (releaseInterruptions) once
+// the store no longer holds the results written.
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store);
 // The same with the results of the store in the current directory, read
 // once; which of them were written is not kept.

@@ -1,13 +1,16 @@
 #include "export/export_run.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
 #include "datafile/field_scanner.h"
 #include "export/output_file.h"
+#include "export/site_pole_rows.h"
 #include "export/svg_plots.h"
 #include "export/table_export.h"
 #include "platform/file_errors.h"
+#include "platform/file_system.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -30,16 +33,46 @@ TableFormat tableFormatFor(const ExportRequest& request)
 
 void exportTable(const ExportRequest& request)
 {
+    // The output is made sure of before the data file is opened: with
+    // standard output closed, the data file would take its place.
+    OutputFile out(request.tableFile, request.guarded);
     FieldScanner scanner = openScanner(request.dataFileName);
-    TableFormat format = tableFormatFor(request);
-    if (request.tableFile == "-") {
-        writeSitePoleTable(scanner, format, std::cout);
-        std::cout.flush();
-    } else {
-        OutputFile out(request.tableFile);
-        writeSitePoleTable(scanner, format, out.stream);
-        out.commit();
+    writeSitePoleTable(scanner, tableFormatFor(request), out.stream);
+    out.commit();
+    closeScanner(scanner);
+}
+
+// A guarded file in the figures' directory with a name of the figures' form
+// ("01-serra.svg") could be written over by one of them.
+bool aGuardedFileCouldBeAFigure(const ExportRequest& request)
+{
+    const FileIdentity directory = identityOf(request.plotsDirectory);
+    for (const GuardedFile& file : request.guarded) {
+        const std::string name = baseNameOf(file.name);
+        const bool figureLike = name.size() > 6 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                                std::isdigit(static_cast<unsigned char>(name[1])) && endsWith(name, ".svg");
+        if (figureLike && sameFile(identityOf(directoryOf(file.name)), directory))
+            return true;
     }
+    return false;
+}
+
+// Every figure is made sure of before the first one is written. Only when a
+// guarded file could be one are the names worked out beforehand, which
+// takes a reading of the whole file.
+void refuseGuardedFigures(const ExportRequest& request)
+{
+    if (!aGuardedFileCouldBeAFigure(request))
+        return;
+    FieldScanner scanner = openScanner(request.dataFileName);
+    int lastCollection = 0;
+    readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
+        if (row.collectionNumber == lastCollection)
+            return;
+        lastCollection = row.collectionNumber;
+        refuseGuardedOutput(request.guarded, request.plotsDirectory + "/" +
+                                                 collectionFileName(row.collectionNumber, row.collection));
+    });
     closeScanner(scanner);
 }
 
@@ -50,8 +83,9 @@ void exportPlots(const ExportRequest& request)
     std::filesystem::create_directory(request.plotsDirectory, error);
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
+    refuseGuardedFigures(request);
     FieldScanner scanner = openScanner(request.dataFileName);
-    writeCollectionPlots(scanner, request.plotsDirectory);
+    writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }
 
@@ -64,6 +98,12 @@ int runExports(const ExportRequest& request)
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
+        if (request.tableFile == standardOutputName)
+            refuseGuardedStandardOutput(request.guarded, standardOutputDescription);
+        else if (!request.tableFile.empty())
+            refuseGuardedOutput(request.guarded, request.tableFile);
+        // Read once from its start: a pipe will do, a device or directory not.
+        requireReadableRegularFile(request.dataFileName, PipesAllowed::Yes);
         if (!request.tableFile.empty())
             exportTable(request);
         if (!request.plotsDirectory.empty())

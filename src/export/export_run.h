@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/output_guard.h"
+
 namespace talvoren {
 
 struct ExportRequest {
@@ -12,6 +14,7 @@ struct ExportRequest {
     std::string tableFormat;    // "csv", "magic", or empty: from the table file's ending
     std::string plotsDirectory; // --plots: one SVG figure per collection
     bool plainRoutes = false;   // every fast path gives way to its plain route
+    GuardedFiles guarded;       // the data file and the program's own: no output may be one of them
 };
 
 // Returns the exit status; stops (bad input, unwritable output) are reported

@@ -1,45 +1,85 @@
 #include "export/output_file.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
-
-#include "platform/file_errors.h"
 
 namespace talvoren {
 
-OutputFile::OutputFile(std::string finalPath) : path(std::move(finalPath))
+namespace {
+
+// A name that stands for something other than a regular file is written
+// into; a missing one, or a regular file, is replaced.
+bool writtenInto(const std::string& name)
 {
-    temporaryPath = path + ".tmp-" + std::to_string(::getpid());
-    stream.open(temporaryPath, std::ios::binary | std::ios::trunc);
-    if (!stream)
-        stopOnFileError(errno != 0 ? errno : EACCES, path);
+    if (name == standardOutputName)
+        return true;
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
-OutputFile::~OutputFile()
+} // namespace
+
+OutputBuffer::OutputBuffer()
 {
-    if (!committed) {
-        stream.close();
-        std::remove(temporaryPath.c_str());
+    setp(bytes.data(), bytes.data() + bytes.size());
+}
+
+void OutputBuffer::handOn()
+{
+    const std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(bytes.data(), bytes.data() + bytes.size());
+    if (replacement)
+        writeReplacement(*replacement, text);
+    else
+        writeText(direct, text);
+}
+
+// A failure stops the run from here: the stream, told to let it through,
+// passes it on to whoever writes.
+OutputBuffer::int_type OutputBuffer::overflow(int_type c)
+{
+    handOn();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
     }
+    return traits_type::not_eof(c);
+}
+
+int OutputBuffer::sync()
+{
+    handOn();
+    return 0;
+}
+
+OutputFile::OutputFile(std::string outputName, const GuardedFiles& guarded) : name(std::move(outputName))
+{
+    stream.exceptions(std::ios::badbit);
+    if (name == standardOutputName) {
+        refuseGuardedStandardOutput(guarded, standardOutputDescription);
+        buffer.direct = standardOutputWriter();
+        return;
+    }
+    refuseGuardedOutput(guarded, name);
+    if (writtenInto(name))
+        buffer.direct = writeIntoFile(name);
+    else
+        buffer.replacement.emplace(beginReplacement(name));
 }
 
 void OutputFile::commit()
 {
     stream.flush();
-    bool written = static_cast<bool>(stream);
-    stream.close();
-    if (!written || stream.fail())
-        stopOnFileError(errno != 0 ? errno : ENOSPC, path);
-    if (std::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        stopOnFileError(errno, path);
-    committed = true;
+    if (buffer.replacement)
+        commitReplacement(*buffer.replacement, false);
+    else
+        closeTextFile(buffer.direct);
 }
 
-void writeOutputFile(const std::string& path, const std::string& content)
+void writeOutputFile(const std::string& name, const std::string& content, const GuardedFiles& guarded)
 {
-    OutputFile file(path);
+    OutputFile file(name, guarded);
     file.stream << content;
     file.commit();
 }

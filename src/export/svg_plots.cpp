@@ -176,7 +176,7 @@ std::string collectionFileName(int collectionNumber, const std::string& title)
     return name + ".svg";
 }
 
-int writeCollectionPlots(FieldScanner& scanner, const std::string& directory)
+int writeCollectionPlots(FieldScanner& scanner, const std::string& directory, const GuardedFiles& guarded)
 {
     std::vector<SitePoleRow> rows;
     int written = 0;
@@ -184,7 +184,7 @@ int writeCollectionPlots(FieldScanner& scanner, const std::string& directory)
         if (rows.empty())
             return;
         std::string path = directory + "/" + collectionFileName(rows.front().collectionNumber, rows.front().collection);
-        writeOutputFile(path, collectionSvg(rows));
+        writeOutputFile(path, collectionSvg(rows), guarded);
         ++written;
         rows.clear();
     };

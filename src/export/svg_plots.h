@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/site_pole_rows.h"
+#include "platform/output_guard.h"
 
 namespace talvoren {
 
@@ -22,7 +23,8 @@ std::string collectionFileName(int collectionNumber, const std::string& title);
 
 // Reads the data file and writes one figure per collection into directory,
 // each through a temporary name so that no half-written figure is left.
-// Returns the number of figures written.
-int writeCollectionPlots(FieldScanner& scanner, const std::string& directory);
+// A figure whose name is one of the guarded files is refused. Returns the
+// number of figures written.
+int writeCollectionPlots(FieldScanner& scanner, const std::string& directory, const GuardedFiles& guarded);
 
 } // namespace talvoren

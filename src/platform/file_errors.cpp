@@ -12,9 +12,10 @@ std::string fileErrorMessage(int errnoValue)
     case ENOENT:
         return "File not found";
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP:
         return "Path not found";
+    case ENAMETOOLONG:
+        return "Path not found (a name too long)";
     case EACCES:
     case EPERM:
         return "Permission denied";
@@ -30,6 +31,10 @@ std::string fileErrorMessage(int errnoValue)
         return "Too many files";
     case EIO:
         return "Device I/O error";
+    case EPIPE:
+        return "Device I/O error (the reading end was closed)";
+    case EBADF:
+        return "Bad file number (not open)";
     default:
         return "Path/File access error";
     }

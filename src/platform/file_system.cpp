@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/file_errors.h"
+#include "platform/interruption.h"
+#include "platform/run_stop.h"
 
 namespace talvoren {
 
@@ -56,33 +58,42 @@ TextFileWriter openTextFile(const std::string& fileName, int flags)
 {
     TextFileWriter writer;
     writer.fileName = fileName;
-    writer.fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    writer.fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
     if (writer.fd < 0)
         stopOnFileError(errno, fileName);
     writer.buffer.reserve(textWriterBufferSize);
     return writer;
 }
 
-std::string directoryOf(const std::string& path)
+// A failure to make, name or rename a file in the directory of `file`: when
+// it is the directory that may not be written, the message names the
+// directory (in full, as "." tells nothing) and not the file, which may be
+// writable itself.
+[[noreturn]] void stopInDirectoryOf(int error, const std::string& file, const std::string& targetName)
 {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    if (error != EACCES && error != EPERM && error != EROFS)
+        stopOnFileError(error, targetName);
+    const std::string directory = directoryOf(file);
+    char* full = ::realpath(directory.c_str(), nullptr);
+    std::string shown = full != nullptr ? std::string(full) : directory;
+    std::free(full);
+    if (!shown.ends_with('/'))
+        shown += '/';
+    stopOnFileError(error, shown + " (the directory of " + targetName + ")");
 }
 
-std::string baseNameOf(const std::string& path)
+// The temporary files beside a file have short hidden names of their own,
+// not the file's name with something added: every name the file system
+// allows for a data file leaves room for them.
+std::string temporaryStemBeside(const std::string& beside)
 {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return directoryOf(beside) + "/.talvoren-";
 }
 
 // A temporary file beside `beside`, open for writing; its name is filled in.
 int createTemporaryBeside(const std::string& beside, std::string& name)
 {
-    std::string pattern = directoryOf(beside) + "/." + baseNameOf(beside) + ".talvoren-XXXXXX";
+    std::string pattern = temporaryStemBeside(beside) + "XXXXXX";
     std::vector<char> text(pattern.begin(), pattern.end());
     text.push_back('\0');
     int fd = ::mkostemp(text.data(), O_CLOEXEC);
@@ -109,7 +120,7 @@ int createUnnamedBeside(const std::string& beside)
 // Returns the errno of a failure.
 int nameUnnamedBeside(int fd, const std::string& beside, std::string& name)
 {
-    const std::string stem = directoryOf(beside) + "/." + baseNameOf(beside) + ".talvoren-";
+    const std::string stem = temporaryStemBeside(beside);
     const std::string fdPath = std::string(openFileLinks) + "/" + std::to_string(fd);
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -220,6 +231,23 @@ void syncDirectoryOf(const std::string& file)
     ::close(fd);
 }
 
+// What a file that is not a regular one is, for messages; empty for a
+// regular file.
+std::string nonRegularKind(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return S_ISREG(mode) ? "" : "not a file";
+}
+
 mode_t defaultPermissions()
 {
     mode_t mask = ::umask(0);
@@ -228,6 +256,22 @@ mode_t defaultPermissions()
 }
 
 } // namespace
+
+std::string directoryOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 TextFileWriter::TextFileWriter(TextFileWriter&& other) noexcept
     : fileName(std::move(other.fileName)), fd(std::exchange(other.fd, -1)), buffer(std::move(other.buffer))
@@ -254,12 +298,28 @@ TextFileWriter::~TextFileWriter()
 
 TextFileWriter createTextFile(const std::string& fileName)
 {
-    return openTextFile(fileName, O_TRUNC);
+    return openTextFile(fileName, O_CREAT | O_TRUNC);
 }
 
 TextFileWriter appendTextFile(const std::string& fileName)
 {
-    return openTextFile(fileName, O_APPEND);
+    return openTextFile(fileName, O_CREAT | O_APPEND);
+}
+
+TextFileWriter writeIntoFile(const std::string& fileName)
+{
+    return openTextFile(fileName, 0);
+}
+
+TextFileWriter standardOutputWriter()
+{
+    TextFileWriter writer;
+    writer.fileName = standardOutputDescription;
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0)
+        stopOnFileError(errno, writer.fileName);
+    writer.fd = STDOUT_FILENO;
+    writer.buffer.reserve(textWriterBufferSize);
+    return writer;
 }
 
 TextFileWriter memoryTextWriter()
@@ -324,6 +384,23 @@ std::uint64_t fileLength(const std::string& fileName)
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed)
+{
+    // Without waiting: a named pipe would hold the open until a writer came.
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        stopOnFileError(errno, fileName);
+    struct stat status {};
+    int error = ::fstat(fd, &status) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0)
+        stopOnFileError(error, fileName);
+    const std::string kind = nonRegularKind(status.st_mode);
+    const bool pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+    if (!kind.empty() && !(pipe && pipesAllowed == PipesAllowed::Yes))
+        stopRun("Path/File access error (" + kind + ", not a regular file)", fileName);
+}
+
 void removeFile(const std::string& fileName)
 {
     if (::unlink(fileName.c_str()) != 0)
@@ -365,6 +442,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       written(other.written),
       handedToDisk(other.handedToDisk),
       alias(std::move(other.alias)),
+      holdInterruptionsAtRename(other.holdInterruptionsAtRename),
       earlyFlush(std::move(other.earlyFlush))
 {
 }
@@ -393,12 +471,17 @@ FileReplacement beginReplacement(const std::string& target)
         replacement.targetExists ? static_cast<mode_t>(status.st_mode & 07777) : defaultPermissions();
     replacement.permissions = permissions;
 
+    // Renaming over a file needs only the directory's permission; a file
+    // its user may not write is not replaced behind their back.
+    if (replacement.targetExists && ::faccessat(AT_FDCWD, replacement.file.c_str(), W_OK, AT_EACCESS) != 0)
+        stopOnFileError(errno, target);
+
     int fd = createUnnamedBeside(replacement.file);
     replacement.unnamed = fd >= 0;
     if (!replacement.unnamed)
         fd = createTemporaryBeside(replacement.file, replacement.tempName);
     if (fd < 0)
-        stopOnFileError(errno, target);
+        stopInDirectoryOf(errno, replacement.file, target);
     replacement.fd = fd;
     // The file keeps its owner where the user may give it back; otherwise it
     // belongs to whoever ran the program, as after any editor's save.
@@ -445,13 +528,17 @@ bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias)
 void commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
+    const std::string& file = replacement.file;
     // A failure an early flush met is this flush's failure too: the file
     // system reports it to one flush only.
     int error = finishEarlyFlushes(replacement.earlyFlush);
     if (error == 0 && ::fsync(replacement.fd) != 0)
         error = errno;
-    if (error == 0 && replacement.unnamed)
+    bool namingFailed = false;
+    if (error == 0 && replacement.unnamed) {
         error = nameUnnamedBeside(replacement.fd, replacement.file, replacement.tempName);
+        namingFailed = error != 0;
+    }
     const bool named = !replacement.unnamed || error == 0;
     int closeError = closeChecked(std::exchange(replacement.fd, -1));
     if (error == 0)
@@ -459,9 +546,14 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
     if (error != 0) {
         if (named)
             ::unlink(tempName.c_str());
+        // An unnamed file that was given its second name can be named again
+        // only while that name stands: it is the second name that is gone.
+        if (namingFailed && error == ENOENT && !replacement.alias.empty())
+            stopOnFileError(error, replacement.alias);
+        if (namingFailed)
+            stopInDirectoryOf(error, file, replacement.targetName);
         stopOnFileError(error, replacement.targetName);
     }
-    const std::string& file = replacement.file;
     const auto permissions = static_cast<mode_t>(replacement.permissions);
     if (replacement.targetExists && keepBackup) {
         error = makeBackup(file, file + ".bak", permissions, tempName);
@@ -470,12 +562,14 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
             stopOnFileError(error, file + ".bak");
         }
     }
+    if (replacement.holdInterruptionsAtRename)
+        holdInterruptions();
     if (!replacement.alias.empty())
         ::unlink(replacement.alias.c_str()); // should this fail, the finish removes it as a temporary file
     if (::rename(tempName.c_str(), file.c_str()) != 0) {
         error = errno;
         ::unlink(tempName.c_str());
-        stopOnFileError(error, replacement.targetName);
+        stopInDirectoryOf(error, file, replacement.targetName);
     }
     syncDirectoryOf(file);
 }

@@ -35,6 +35,13 @@ struct TextFileWriter {
 TextFileWriter createTextFile(const std::string& fileName);
 // Opens for appending; a missing file is created, an existing one keeps its content.
 TextFileWriter appendTextFile(const std::string& fileName);
+// Opens an existing file for writing without replacing or emptying it: a
+// device or a named pipe that is written into.
+TextFileWriter writeIntoFile(const std::string& fileName);
+// Standard output, closed by closeTextFile so that a failure of the last
+// write shows; stops at once when standard output is closed.
+inline constexpr const char* standardOutputDescription = "standard output";
+TextFileWriter standardOutputWriter();
 // A writer whose text is only collected in its buffer.
 TextFileWriter memoryTextWriter();
 
@@ -51,6 +58,19 @@ void appendToFile(const std::string& fileName, std::string_view text);
 // The length in bytes of an existing file.
 std::uint64_t fileLength(const std::string& fileName);
 void removeFile(const std::string& fileName);
+
+// Stops the run with the file system's message when fileName cannot be
+// opened for reading, and with what it is when it is not a regular file
+// (a directory, a named pipe, a device, a socket): an interactive run reads
+// the data file from its start several times, which only a regular file
+// allows. With pipesAllowed a named pipe or socket passes too, for a run
+// that reads the file once.
+enum class PipesAllowed { No, Yes };
+void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed = PipesAllowed::No);
+
+// The directory part of a path ("." when it has none) and its last part.
+std::string directoryOf(const std::string& path);
+std::string baseNameOf(const std::string& path);
 
 // The file a name finally stands for: symbolic links followed, link by link,
 // relative ones against the directory of the link. A name that does not
@@ -85,6 +105,9 @@ struct FileReplacement {
     std::uint64_t written = 0;
     std::uint64_t handedToDisk = 0; // bytes whose writing to disk has been started
     std::string alias;              // a second name of the new content, removed before the rename
+    // Interruptions are held from just before the rename on; the caller
+    // releases them once what goes with the new content is done.
+    bool holdInterruptionsAtRename = false;
     EarlyFlush earlyFlush;          // flushes started while the content is written
 
     FileReplacement() = default;

@@ -37,6 +37,11 @@ std::array<PreparedMessage, 65> messages;
 bool installed = false;
 bool exitHookRegistered = false;
 
+// While held, an interruption is only noted (the first one), to be acted on
+// when the hold ends.
+volatile std::sig_atomic_t holding = 0;
+volatile std::sig_atomic_t heldSignal = 0;
+
 void writeAll(int fd, const char* bytes, std::size_t length)
 {
     while (length > 0) {
@@ -48,7 +53,7 @@ void writeAll(int fd, const char* bytes, std::size_t length)
     }
 }
 
-extern "C" void onInterruption(int signalNumber)
+[[noreturn]] void endInterrupted(int signalNumber)
 {
     restoreRememberedTerminal();
     if (signalNumber > 0 && static_cast<std::size_t>(signalNumber) < messages.size()) {
@@ -56,6 +61,16 @@ extern "C" void onInterruption(int signalNumber)
         writeAll(STDERR_FILENO, message.text.data(), message.length);
     }
     ::_exit(128 + signalNumber);
+}
+
+extern "C" void onInterruption(int signalNumber)
+{
+    if (holding) {
+        if (heldSignal == 0)
+            heldSignal = signalNumber;
+        return;
+    }
+    endInterrupted(signalNumber);
 }
 
 extern "C" void onCrash(int signalNumber)
@@ -129,6 +144,17 @@ void restoreRememberedTerminal()
     remembered.active = 0;
     writeAll(remembered.outputFd, remembered.reset.data(), remembered.resetLength);
     ::tcsetattr(remembered.inputFd, TCSAFLUSH, &remembered.settings);
+}
+
+void holdInterruptions() { holding = 1; }
+
+void releaseInterruptions()
+{
+    holding = 0;
+    // A signal that comes after this point ends the run from its handler.
+    const int signalNumber = heldSignal;
+    if (signalNumber != 0)
+        endInterrupted(signalNumber);
 }
 
 void stopInterruptedByUser()

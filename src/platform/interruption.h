@@ -6,7 +6,10 @@
 // error and ends the process with status 128 + the signal number: no
 // rewrite, and the results store keeps the saved results for the next run.
 // (A rewrite already under way is safe: it replaces the data file by
-// renaming a complete new one.)
+// renaming a complete new one.) From just before that rename until the
+// results store is removed the interruptions are held, so that the data file
+// and the store never both hold the results; a kill -9 or a power cut in
+// that moment still can leave them so.
 //
 // A crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) also restores the terminal
 // before the process dies of the signal as it would have.
@@ -33,6 +36,13 @@ void restoreRememberedTerminal();
 
 // The line written on standard error for an interruption by this signal.
 std::string interruptionMessage(int signalNumber);
+
+// From holdInterruptions to releaseInterruptions an interruption is noted,
+// not acted on; releaseInterruptions then ends the run as the first one
+// noted would have (and returns when there was none). Safe to call with no
+// handlers installed.
+void holdInterruptions();
+void releaseInterruptions();
 
 inline constexpr int interruptedByUserStatus = 130; // 128 + SIGINT
 

@@ -1,8 +1,14 @@
 #include "platform/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 
 #include "platform/display.h"
+#include "platform/file_errors.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -81,6 +87,40 @@ KeyStep keyStep(std::string_view token, const std::string& scriptName, int line)
     badScript(scriptName, line, "unknown key \"" + std::string(token) + "\"");
 }
 
+[[noreturn]] void refuseScript(const std::string& scriptName, const std::string& why)
+{
+    stopRunWithStatus(scriptName + ": " + why, static_cast<int>(ExitStatus::Usage));
+}
+
+const std::string sizeLimitText = std::to_string(keyScriptSizeLimit >> 20) + " MiB";
+
+// The whole text of the open script, never more than the limit.
+std::string readScriptText(int fd, const std::string& scriptName)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        stopOnFileError(errno, scriptName);
+    // A file too long is refused unread; anything else (a pipe, a terminal,
+    // /dev/null, /dev/zero) is read as it comes until the limit.
+    if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > keyScriptSizeLimit)
+        refuseScript(scriptName, "a key script must not be longer than " + sizeLimitText);
+    std::string text;
+    std::array<char, 1 << 16> block{};
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            stopOnFileError(errno, scriptName);
+        }
+        if (got == 0)
+            return text;
+        if (text.size() + static_cast<std::size_t>(got) > keyScriptSizeLimit)
+            refuseScript(scriptName, "a key script must not be longer than " + sizeLimitText);
+        text.append(block.data(), static_cast<std::size_t>(got));
+    }
+}
+
 } // namespace
 
 std::string keyOfStep(KeyStep step)
@@ -119,6 +159,23 @@ KeyScript parseKeyScript(std::string_view text, const std::string& scriptName)
     // The steps stay for the whole run: give back what the growth left over.
     script.steps.shrink_to_fit();
     return script;
+}
+
+KeyScript readKeyScript(const std::string& fileName)
+{
+    if (fileName.empty())
+        return parseKeyScript(readScriptText(STDIN_FILENO, "<stdin>"), "<stdin>");
+    struct Opened {
+        int fd;
+        ~Opened()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } script{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (script.fd < 0)
+        stopOnFileError(errno, fileName);
+    return parseKeyScript(readScriptText(script.fd, fileName), fileName);
 }
 
 } // namespace talvoren

@@ -46,4 +46,15 @@ std::string keyOfStep(KeyStep step);
 // keys.txt:3: unknown key "FOO"
 KeyScript parseKeyScript(std::string_view text, const std::string& scriptName);
 
+// The longest key script read: far more than any walk through a data file
+// needs, and little enough memory that any file or stream can be tried.
+inline constexpr std::size_t keyScriptSizeLimit = std::size_t{16} << 20;
+
+// Reads and parses the script in fileName, or standard input when it is
+// empty, as a stream: a script longer than keyScriptSizeLimit (a file, or
+// a pipe or device that goes on, such as /dev/zero) stops the run with exit
+// status 2 before more than that is read. A file that cannot be opened or
+// read (a directory) stops with its file message.
+KeyScript readKeyScript(const std::string& fileName);
+
 } // namespace talvoren

@@ -21,13 +21,15 @@ struct RunStop {
     std::string fileName;     // the file concerned, empty when none
     long line = 0;            // line number in that file, 0 when not known
     int exitStatus = static_cast<int>(ExitStatus::Stopped);
+    std::string advice;       // a line of its own after the message: what became of the user's data, what to do
 };
 
 // Throws a RunStop; never returns.
 [[noreturn]] void stopRun(std::string message, std::string fileName = {}, long line = 0);
 [[noreturn]] void stopRunWithStatus(std::string message, int exitStatus);
 
-// "message: file, line N" (the parts that are known), as printed on standard error.
+// "message: file, line N" (the parts that are known), as printed on standard
+// error, and the advice on a line of its own.
 std::string describeStop(const RunStop& stop);
 
 } // namespace talvoren

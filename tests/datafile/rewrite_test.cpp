@@ -357,7 +357,9 @@ TEST(RewriteDataFile, StopLeavesDataFileOldAndTemporaryFilesKept)
     const std::string good = readFileBytes(testDataPath("datafile/data/two_sites.dat"));
     const std::vector<Case> cases = {
         {"value beyond sixteen bits of tenths", crlfLines({"REM", "", "SIT,1203,1,1,1,1,0,0,1,0,0,3276.8,0"}), [] {},
-         "Overflow", 3},
+         "Overflow: o valor 3276.8 (item 11 do registro SIT) não pode ser reescrito, pois a reescrita guarda "
+         "décimos em 16 bits (de -3276.8 a 3276.7)",
+         3},
         {"record cut short at the end", crlfLines({"COL,a,1,b", "SIT,1203,1,1"}), [] {}, "Input past end of file", 0},
         {"backup that cannot be made", good,
          [] {

@@ -90,10 +90,16 @@ void writeFileBytes(const std::filesystem::path& file, const std::string& bytes)
 
 ProgramRun runProgram(const std::filesystem::path& dir, const std::string& arguments, const std::string& stdinFile)
 {
+    return runProgramUnder("", dir, arguments, stdinFile);
+}
+
+ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::path& dir, const std::string& arguments,
+                           const std::string& stdinFile)
+{
     TempDir captures;
     auto outFile = captures / "stdout";
     auto errFile = captures / "stderr";
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(TALVOREN_BINARY) + " " + arguments +
+    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + " " + quoted(TALVOREN_BINARY) + " " + arguments +
                           " <" + quoted(stdinFile) + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     int status = std::system(command.c_str());
     ProgramRun run;

@@ -57,6 +57,10 @@ struct ProgramRun {
 };
 ProgramRun runProgram(const std::filesystem::path& dir, const std::string& arguments,
                       const std::string& stdinFile = "/dev/null");
+// The same with a command put in front of the program, given as shell text
+// ("runuser -u nobody --", "env -u DISPLAY setsid -w").
+ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::path& dir, const std::string& arguments,
+                           const std::string& stdinFile = "/dev/null");
 
 // Text with "\n" line ends turned into the CR LF of the data-file format.
 std::string crlf(const std::string& linesWithLineFeeds);
