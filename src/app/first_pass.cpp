@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/run_state.h"
+#include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/rewrite.h"
@@ -24,7 +25,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 
 void openDataFile(Run& run)
 {
-    run.dataFile = openScanner(run.driver.dataFileName);
+    run.dataFile = openDataFileScanner(run.driver.dataFileName);
 }
 
 void closeDataFile(Run& run)
@@ -94,6 +95,7 @@ PassEnd readUntilCollectionEnds(Run& run)
             break;
         case RecordKind::Empty:
             break;
+        case RecordKind::MeanPole: // a result, not a site mean
         case RecordKind::Other:
             skipLine(data);
             break;

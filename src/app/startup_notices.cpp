@@ -1,48 +1,11 @@
 #include "app/startup_notices.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <iostream>
-#include <vector>
 
+#include "datafile/data_file_shape.h"
 #include "results/results_store.h"
 
 namespace talvoren {
-
-namespace {
-
-enum class LineEnds { HasCarriageReturn, LineFeedsOnly, Neither };
-
-// Reads until the first carriage return, which in a file of the format comes
-// within the first line, so only files without any read to their end.
-LineEnds lineEndsOf(const std::string& fileName)
-{
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return LineEnds::Neither; // the first pass reports why it cannot be opened
-    std::vector<char> block(1 << 16);
-    bool sawLineFeed = false;
-    LineEnds result = LineEnds::Neither;
-    for (;;) {
-        ssize_t got = ::read(fd, block.data(), block.size());
-        if (got <= 0)
-            break;
-        auto size = static_cast<std::size_t>(got);
-        if (std::memchr(block.data(), '\r', size) != nullptr) {
-            result = LineEnds::HasCarriageReturn;
-            break;
-        }
-        sawLineFeed = sawLineFeed || std::memchr(block.data(), '\n', size) != nullptr;
-    }
-    ::close(fd);
-    if (result == LineEnds::Neither && sawLineFeed)
-        result = LineEnds::LineFeedsOnly;
-    return result;
-}
-
-} // namespace
 
 void printStartupNotices(const std::string& dataFileName, const ResultsStore& store)
 {
@@ -56,11 +19,19 @@ void printStartupNotices(const std::string& dataFileName, const ResultsStore& st
                   << (count == 1 ? "se não houver nenhum, ele fica" : "os que não tiverem nenhum ficam") << " em "
                   << resultsStoreName << ".\n";
     }
-    if (lineEndsOf(dataFileName) == LineEnds::LineFeedsOnly) {
-        std::cerr << "Aviso: as linhas de " << dataFileName
-                  << " terminam só com LF (arquivo de editor Linux); neste formato o LF não encerra"
-                     " o item, que continua na linha seguinte. Para converter: unix2dos "
-                  << dataFileName << "\n";
+    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
+    if (shape.lineEnds == LineEnds::Mixed) {
+        std::cerr << "Aviso: " << dataFileName << " mistura linhas terminadas com CR LF e linhas terminadas só com LF"
+                  << " (a primeira destas é a linha " << shape.firstLoneLineFeedLine
+                  << "); ele é lido como está, mas não será regravado: ao terminar com resultados salvos, o arquivo"
+                     " fica como está e os resultados ficam em "
+                  << resultsStoreName << ". Deixe todos os fins de linha iguais para poder gravá-los.\n";
+    }
+    if (shape.keepsBytesAfterEndMark) {
+        std::cerr << "Aviso: os dados de " << dataFileName << " terminam na marca de fim (Ctrl-Z) da linha "
+                  << shape.endMarkLine
+                  << "; o resto do arquivo, depois dela, não é lido, mas é mantido como está quando o arquivo é"
+                     " regravado.\n";
     }
 }
 

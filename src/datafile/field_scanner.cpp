@@ -101,10 +101,15 @@ void readLine(FieldScanner& scanner, std::string* out)
         const int c = takeRun(scanner, lineStops, out, moved);
         if (moved)
             afterLineFeed = false;
-        if (c == endOfDataByte)
+        if (c == endOfDataByte) {
+            scanner.lastLineEndAt = scanner.bufferPos - scanner.keptFrom;
             return;
+        }
         takeByte(scanner);
         if (c == '\r' && !afterLineFeed) {
+            // Counted from keptFrom, which moves with the bytes when taking
+            // the LF reads a new block (meaningless while nothing is kept).
+            scanner.lastLineEndAt = scanner.bufferPos - 1 - scanner.keptFrom;
             takeLineFeedAfterCr(scanner);
             return;
         }
@@ -121,10 +126,60 @@ namespace scannerDetail {
 // The shared steps of scanner_bytes.h that are not inline; what each does is
 // said there.
 
-void cutAtCtrlZ(FieldScanner& scanner)
+namespace {
+
+// Each LF of the count bytes at `from` becomes CR LF, written from `to` on.
+// `to` may lie before `from` in one buffer, count bytes or more: then the
+// writing never overtakes the reading. Returns the count of bytes written.
+std::size_t putLineFeedsAsLineEnds(char* to, const char* from, std::size_t count)
 {
-    const void* mark = std::memchr(scanner.buffer.data() + scanner.bufferPos, ctrlZ,
-                                   scanner.bufferEnd - scanner.bufferPos);
+    char* at = to;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (from[i] == '\n')
+            *at++ = '\r';
+        *at++ = from[i];
+    }
+    return static_cast<std::size_t>(at - to);
+}
+
+// Reads the next block of the file behind the buffer's bytes from keepFrom
+// on, which move to its front (every place in the buffer moves with them).
+void readNextBlock(FieldScanner& scanner, std::size_t keepFrom)
+{
+    const std::size_t keep = scanner.bufferEnd - keepFrom;
+    if (keep > 0 && keepFrom > 0)
+        std::memmove(scanner.buffer.data(), scanner.buffer.data() + keepFrom, keep);
+    scanner.bufferPos -= keepFrom;
+    if (scanner.keptFrom != FieldScanner::notKept)
+        scanner.keptFrom -= keepFrom;
+    if (scanner.buffer.size() < keep + blockSize + 1)
+        scanner.buffer.resize(keep + blockSize + 1); // room for the stop byte after a full block
+    // A block of a LF file is read into the upper half of its room and
+    // spread over the whole of it, each LF taking a CR before it.
+    const std::size_t room = scanner.lineFeedEnds ? blockSize / 2 : blockSize;
+    char* to = scanner.buffer.data() + keep;
+    char* readInto = scanner.lineFeedEnds ? to + blockSize / 2 : to;
+    ssize_t count = 0;
+    do
+        count = ::read(scanner.fd, readInto, room);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        stopOnFileError(errno, scanner.fileName);
+    auto size = static_cast<std::size_t>(count);
+    if (scanner.lineFeedEnds)
+        size = putLineFeedsAsLineEnds(to, readInto, size);
+    scanner.bufferEnd = keep + size;
+    scanner.buffer[scanner.bufferEnd] = '\0'; // the stop byte after the block
+    if (count == 0)
+        scanner.lastBlock = true;
+    cutAtCtrlZ(scanner, keep);
+}
+
+} // namespace
+
+void cutAtCtrlZ(FieldScanner& scanner, std::size_t from)
+{
+    const void* mark = std::memchr(scanner.buffer.data() + from, ctrlZ, scanner.bufferEnd - from);
     if (mark != nullptr) {
         scanner.bufferEnd = static_cast<std::size_t>(static_cast<const char*>(mark) - scanner.buffer.data());
         scanner.lastBlock = true;
@@ -141,18 +196,7 @@ bool fillBuffer(FieldScanner& scanner)
         scanner.endOfData = true;
         return false;
     }
-    ssize_t count = 0;
-    do
-        count = ::read(scanner.fd, scanner.buffer.data(), blockSize);
-    while (count < 0 && errno == EINTR);
-    if (count < 0)
-        stopOnFileError(errno, scanner.fileName);
-    scanner.bufferPos = 0;
-    scanner.bufferEnd = static_cast<std::size_t>(count);
-    scanner.buffer[scanner.bufferEnd] = '\0'; // the stop byte after the block
-    if (count == 0)
-        scanner.lastBlock = true;
-    cutAtCtrlZ(scanner);
+    readNextBlock(scanner, scanner.keptFrom != FieldScanner::notKept ? scanner.keptFrom : scanner.bufferEnd);
     return fillBuffer(scanner);
 }
 
@@ -303,8 +347,52 @@ FieldScanner scannerOverText(std::string text, std::string fileName)
     scanner.buffer = std::move(text);
     scanner.bufferEnd = scanner.buffer.size();
     scanner.lastBlock = true;
-    cutAtCtrlZ(scanner);
+    cutAtCtrlZ(scanner, 0);
     return scanner;
+}
+
+FieldScanner openLineFeedScanner(const std::string& fileName)
+{
+    FieldScanner scanner = openScanner(fileName);
+    scanner.lineFeedEnds = true;
+    return scanner;
+}
+
+FieldScanner lineFeedScannerOverText(std::string text, std::string fileName)
+{
+    std::string spread(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), '\0');
+    spread.resize(putLineFeedsAsLineEnds(spread.data(), text.data(), text.size()));
+    FieldScanner scanner = scannerOverText(std::move(spread), std::move(fileName));
+    scanner.lineFeedEnds = true;
+    return scanner;
+}
+
+std::string_view lineAhead(FieldScanner& scanner)
+{
+    std::size_t searched = scanner.bufferPos;
+    for (;;) {
+        const char* data = scanner.buffer.data();
+        const void* cr = std::memchr(data + searched, '\r', scanner.bufferEnd - searched);
+        if (cr != nullptr)
+            return std::string_view(data + scanner.bufferPos,
+                                    static_cast<std::size_t>(static_cast<const char*>(cr) - (data + scanner.bufferPos)));
+        if (scanner.lastBlock || scanner.fd < 0)
+            return std::string_view(data + scanner.bufferPos, scanner.bufferEnd - scanner.bufferPos);
+        const std::size_t keepFrom =
+            scanner.keptFrom != FieldScanner::notKept ? scanner.keptFrom : scanner.bufferPos;
+        searched = scanner.bufferEnd - keepFrom;
+        readNextBlock(scanner, keepFrom);
+    }
+}
+
+void keepBytesFromHere(FieldScanner& scanner) { scanner.keptFrom = scanner.bufferPos; }
+
+void releaseBytes(FieldScanner& scanner) { scanner.keptFrom = FieldScanner::notKept; }
+
+std::string_view skipLineKeepingBytes(FieldScanner& scanner)
+{
+    readLine(scanner, nullptr);
+    return std::string_view(scanner.buffer.data() + scanner.keptFrom, scanner.lastLineEndAt);
 }
 
 void closeScanner(FieldScanner& scanner)
@@ -317,6 +405,7 @@ void closeScanner(FieldScanner& scanner)
     scanner.bufferEnd = 0;
     scanner.lastBlock = true;
     scanner.endOfData = true;
+    scanner.keptFrom = FieldScanner::notKept;
 }
 
 bool atEnd(FieldScanner& scanner) { return peekByte(scanner) == endOfDataByte; }

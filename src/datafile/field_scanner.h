@@ -35,6 +35,15 @@ struct FieldScanner {
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
     bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
+    // A data file whose lines end with a LF alone: each LF is read as CR LF,
+    // the CR put into the buffer before it as the blocks are read.
+    bool lineFeedEnds = false;
+    // While set, the bytes of the buffer from this place on stay in it when
+    // a new block is read (moved to its front), so that a reading can look
+    // back at every byte of a record it has taken.
+    std::size_t keptFrom = notKept;
+    static constexpr std::size_t notKept = static_cast<std::size_t>(-1);
+    std::size_t lastLineEndAt = 0;   // skipLine and readRestOfLine: bytes from keptFrom to the CR they stopped at
     // The values of the short number items met last by readPlainItemsOf,
     // by their bytes: the numbers of a data file repeat so often (angles to
     // a tenth, intensities, counts) that most are found here. Made at its
@@ -49,6 +58,20 @@ FieldScanner openScanner(const std::string& fileName);
 // read in full); fileName is only used in messages.
 FieldScanner scannerOverText(std::string text, std::string fileName = {});
 void closeScanner(FieldScanner& scanner);
+// The same for a data file whose lines end with a LF alone, read as if each
+// LF were CR LF.
+FieldScanner openLineFeedScanner(const std::string& fileName);
+FieldScanner lineFeedScannerOverText(std::string text, std::string fileName = {});
+
+// The bytes from the read position up to (not including) the first CR, or
+// to the end of the data, as they stand in the buffer; nothing is taken.
+// The buffer is refilled (and grown) as needed to hold them, so the view
+// holds until the scanner reads on.
+std::string_view lineAhead(FieldScanner& scanner);
+// Keeps the bytes from the read position on in the buffer until
+// releaseBytes (see keptFrom), for skipLineKeepingBytes.
+void keepBytesFromHere(FieldScanner& scanner);
+void releaseBytes(FieldScanner& scanner);
 
 // True exactly when the next character is the end of the data; consumes nothing.
 bool atEnd(FieldScanner& scanner);
@@ -97,5 +120,8 @@ std::string readChars(FieldScanner& scanner, int count);
 char readChar(FieldScanner& scanner);
 void skipLine(FieldScanner& scanner);
 std::string readRestOfLine(FieldScanner& scanner);
+// skipLine while bytes are kept: the kept bytes up to the CR at which the
+// skip stopped (or to the end of the data), NULs included.
+std::string_view skipLineKeepingBytes(FieldScanner& scanner);
 
 } // namespace talvoren

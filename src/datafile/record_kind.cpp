@@ -1,5 +1,6 @@
 #include "datafile/record_kind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -113,10 +114,12 @@ bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
     return true;
 }
 
-// Any other first field: only the tag's three characters of it count.
-std::size_t readTagInto(FieldScanner& scanner, char (&tag)[3])
+// Any other first field: only the tag's characters of it count (with one
+// more where the length of the field matters).
+template <std::size_t count>
+std::size_t readTagInto(FieldScanner& scanner, char (&tag)[count])
 {
-    const std::size_t size = readTextStartInto(scanner, tag, sizeof tag);
+    const std::size_t size = readTextStartInto(scanner, tag, count);
     for (std::size_t i = 0; i < size; ++i) { // as recordTagOf, in place
         if (tag[i] >= 'a' && tag[i] <= 'z')
             tag[i] = static_cast<char>(tag[i] - 'a' + 'A');
@@ -124,7 +127,20 @@ std::size_t readTagInto(FieldScanner& scanner, char (&tag)[3])
     return size;
 }
 
+// The quoted tag and blank that every mean-pole line begins with.
+constexpr std::string_view meanPoleStart = "\"MED\" ";
+
 } // namespace
+
+std::optional<MeanPoleLine> meanPoleLineAhead(FieldScanner& scanner)
+{
+    if (atEnd(scanner)) // refills the buffer when it ran out
+        return std::nullopt;
+    const std::string_view ahead(scanner.buffer.data() + scanner.bufferPos, scanner.bufferEnd - scanner.bufferPos);
+    if (ahead[0] != '"' || (ahead.size() >= meanPoleStart.size() && !ahead.starts_with(meanPoleStart)))
+        return std::nullopt;
+    return parseMeanPoleLine(lineAhead(scanner));
+}
 
 RecordStart readRecordStart(FieldScanner& scanner)
 {
@@ -138,8 +154,12 @@ RecordStart readRecordStart(FieldScanner& scanner)
         start.kind = kindOfThree(tag);
         return start;
     }
-    start.tag.assign(tag, readTagInto(scanner, tag));
-    start.kind = recordKindOf(start.tag);
+    const bool meanPole = meanPoleLineAhead(scanner).has_value();
+    char field[4] = {};
+    const std::size_t size = readTagInto(scanner, field);
+    start.longField = size > 3;
+    start.tag.assign(field, std::min<std::size_t>(size, 3));
+    start.kind = meanPole ? RecordKind::MeanPole : recordKindOf(start.tag);
     return start;
 }
 
@@ -148,6 +168,10 @@ RecordKind readRecordKind(FieldScanner& scanner)
     char tag[3] = {};
     if (takeLetterTag(scanner, tag))
         return kindOfThree(tag);
+    if (meanPoleLineAhead(scanner)) {
+        skipText(scanner);
+        return RecordKind::MeanPole;
+    }
     const std::size_t size = readTagInto(scanner, tag);
     if (size == 3)
         return kindOfThree(tag);

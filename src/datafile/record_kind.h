@@ -1,7 +1,10 @@
 #pragma once
 // The kinds of record, told apart by the tag of their first field.
 
+#include <optional>
 #include <string>
+
+#include "datafile/mean_pole_line.h"
 
 namespace talvoren {
 
@@ -13,6 +16,7 @@ enum class RecordKind {
     Block,      // BLO, BPB, CIL, BPC
     Sample,     // AMO
     SiteMean,   // MED
+    MeanPole,   // a mean-pole line as the rewrite inserts it: passed over like Other
     Empty,      // an empty first field: a blank line, a leading comma, ""
     Other,      // any other tag: the rest of its line is passed over
 };
@@ -22,9 +26,16 @@ RecordKind recordKindOf(const std::string& tag);
 struct RecordStart {
     std::string tag; // the first three characters of the first field, a-z in capitals
     RecordKind kind = RecordKind::Empty;
+    bool longField = false; // the first field, as read, has more than three characters
 };
 
-// Reads the first field of the next record.
+// The mean-pole line that begins at the read position, if the record there
+// is one: views of the scanner's buffer, valid until it reads on. Nothing
+// is taken.
+std::optional<MeanPoleLine> meanPoleLineAhead(FieldScanner& scanner);
+
+// Reads the first field of the next record. A mean-pole line has the kind
+// MeanPole and its tag "MED".
 RecordStart readRecordStart(FieldScanner& scanner);
 // readRecordStart for a reading that needs only the kind: the same
 // characters are read, but no text of the tag is made.

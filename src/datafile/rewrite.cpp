@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,10 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "datafile/data_file_shape.h"
 #include "datafile/field_scanner.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
 #include "platform/display.h"
+#include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
 #include "results/number_text.h"
@@ -40,22 +46,62 @@ constexpr std::size_t blockSpareRoom = 64 * 1024;
 // line first makes room for the longest text it can have and is then written
 // straight into the block, so no piece of it checks for room or grows a
 // string.
+// Where a record began, for the message of a value that cannot be written.
+struct RecordPlace {
+    const FieldScanner& data;
+    long line = 0;
+};
+
 struct OutputBlock {
     TextFileWriter* out = nullptr;  // the rewrite file, unless it is a name of the copy
     FileReplacement* copy = nullptr;
+    // A file whose lines end with a LF alone is read with a CR before each
+    // LF; every CR of the text is one of those or of the line ends written,
+    // and none goes to the file.
+    bool lineFeedEnds = false;
+    const RecordPlace* place = nullptr; // the record being written
+    bool refused = false;               // the finish was refused: nothing it wrote may stay
     NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
     std::size_t used = 0;
 };
 
+// The bytes as they go to the file, unchanged.
+void handOnBytes(OutputBlock& block, std::string_view bytes)
+{
+    if (block.out != nullptr)
+        writeText(*block.out, bytes);
+    if (block.copy != nullptr)
+        writeReplacement(*block.copy, bytes);
+}
+
 void handOn(OutputBlock& block)
 {
-    const std::string_view text(block.bytes.data(), block.used);
-    if (block.out != nullptr)
-        writeText(*block.out, text);
-    if (block.copy != nullptr)
-        writeReplacement(*block.copy, text);
+    std::string_view text(block.bytes.data(), block.used);
+    if (block.lineFeedEnds) {
+        const auto end = std::remove(block.bytes.begin(), block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\r');
+        text = std::string_view(block.bytes.data(), static_cast<std::size_t>(end - block.bytes.begin()));
+    }
+    handOnBytes(block, text);
     block.used = 0;
+}
+
+// A text the rewrite writes between double quotes cannot hold one: quotes
+// have no escape, and the text would be cut short at it when the file is
+// read again, taking the items after it with it.
+[[noreturn]] void refuseQuotedText(OutputBlock& block, std::string_view text)
+{
+    const RecordPlace& place = *block.place;
+    block.refused = true;
+    // A long text is shown by its start, cut where no UTF-8 character is split.
+    std::size_t shown = std::min<std::size_t>(text.size(), 40);
+    while (shown < text.size() && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown;
+    stopRun("O texto «" + std::string(text.substr(0, shown)) + (shown < text.size() ? "..." : "") +
+                "» contém aspas (\"), que a regravação não pode escrever entre aspas; o arquivo de dados não foi "
+                "alterado e os resultados continuam em " + resultsStoreName +
+                ". Tire as aspas desse texto (ou troque-as por apóstrofos) e termine de novo",
+            place.data.fileName, place.line);
 }
 
 // The last two characters of the trimmed text of x + 100, from `at` on.
@@ -72,6 +118,7 @@ char* putMinutes(char* at, float x)
 struct Line {
     char* at = nullptr;
     NumberTextCache& numbers;
+    OutputBlock& block;
 
     void put(char c) { *at++ = c; }
     void put(std::string_view s)
@@ -81,6 +128,8 @@ struct Line {
     }
     void quoted(std::string_view s)
     {
+        if (s.find('"') != std::string_view::npos)
+            refuseQuotedText(block, s);
         put('"');
         put(s);
         put('"');
@@ -115,7 +164,7 @@ Line startLine(OutputBlock& block, std::size_t textBytes, std::size_t numbers)
         if (block.bytes.size() < room)
             block.bytes.resize(room);
     }
-    return Line{block.bytes.data() + block.used, block.numbers};
+    return Line{block.bytes.data() + block.used, block.numbers, block};
 }
 
 void endLine(OutputBlock& block, Line& line)
@@ -123,12 +172,6 @@ void endLine(OutputBlock& block, Line& line)
     line.endLine();
     block.used = static_cast<std::size_t>(line.at - block.bytes.data());
 }
-
-// Where a record began, for the message of a value that cannot be written.
-struct RecordPlace {
-    const FieldScanner& data;
-    long line = 0;
-};
 
 float tenths(float x, const RecordPlace& place, const std::string& tag, int item)
 {
@@ -280,10 +323,30 @@ void writeOther(FieldScanner& data, OutputBlock& block, const std::string& tag)
     endLine(block, line);
 }
 
+// A record whose first field is longer than its tag, copied with the rest
+// of its line: written as it stood, from its first byte to the CR at which
+// the rest of its line ends, so that nothing of the field is cut away (not
+// even what an unclosed quote or a line end within it took in).
+void writeAsItStood(FieldScanner& data, OutputBlock& block)
+{
+    const std::string_view bytes = skipLineKeepingBytes(data);
+    Line line = startLine(block, bytes.size(), 0);
+    line.put(bytes);
+    endLine(block, line);
+}
+
 void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
 {
     const RecordPlace place{data, data.line};
+    block.place = &place;
+    // The record's bytes are kept while its first field is read; only a
+    // record written as it stood needs them after that.
+    keepBytesFromHere(data);
     RecordStart start = readRecordStart(data);
+    const bool asItStood =
+        start.longField && (start.kind == RecordKind::SiteMean || start.kind == RecordKind::Other);
+    if (!asItStood)
+        releaseBytes(data);
     switch (start.kind) {
     case RecordKind::Empty: {
         Line line = startLine(block, 0, 0);
@@ -303,10 +366,16 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
         writeSample(data, block, start.tag);
         break;
     case RecordKind::SiteMean: // copied as it stands, like any other tag
+    case RecordKind::MeanPole:
     case RecordKind::Other:
-        writeOther(data, block, start.tag);
+        if (asItStood)
+            writeAsItStood(data, block);
+        else
+            writeOther(data, block, start.tag);
         break;
     }
+    releaseBytes(data);
+    block.place = nullptr;
 }
 
 void writeAllRecords(FieldScanner& data, StoreReader& store, OutputBlock& block)
@@ -317,6 +386,45 @@ void writeAllRecords(FieldScanner& data, StoreReader& store, OutputBlock& block)
             handOn(block);
     }
     handOn(block);
+}
+
+// The bytes of the file from offset to its end, as they stand.
+void copyBytesFrom(const std::string& fileName, std::uint64_t offset, OutputBlock& block)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        stopOnFileError(errno, fileName);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    std::vector<char> bytes(std::size_t{1} << 16);
+    auto at = static_cast<off_t>(offset);
+    for (;;) {
+        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            stopOnFileError(errno, fileName);
+        if (got == 0)
+            return;
+        handOnBytes(block, std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+        at += got;
+    }
+}
+
+// A file with both kinds of line end reads its LF-only lines into their
+// neighbours, and the rewrite would write what it read.
+[[noreturn]] void refuseMixedLineEnds(const std::string& dataFileName, const DataFileShape& shape)
+{
+    const std::string name = dataFileName.empty() ? std::string("ARQUIVO") : "'" + dataFileName + "'";
+    stopRun("O arquivo mistura linhas terminadas com CR LF e linhas terminadas só com LF (a primeira destas é a "
+                "linha " + std::to_string(shape.firstLoneLineFeedLine) +
+                "); regravado, ele perderia dados, por isso não foi alterado e os resultados continuam em " +
+                resultsStoreName +
+                ". Deixe todos os fins de linha iguais (todos CR LF ou todos só LF), num editor ou, para CR LF, "
+                "com: sed -i 's/\\r*$/\\r/' " + name + "; depois termine de novo (F)",
+            dataFileName, shape.firstLoneLineFeedLine);
 }
 
 void showProgress(Display& display)
@@ -351,11 +459,18 @@ void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)
 {
-    FieldScanner data = scannerOverText(dataText);
+    const DataFileShape shape = shapeOfDataText(dataText);
+    if (shape.lineEnds == LineEnds::Mixed)
+        refuseMixedLineEnds("", shape);
+    FieldScanner data = dataTextScanner(dataText);
     const StoredResults stored = readStoredResults(storeText);
     StoreReader store = readerOf(stored);
     TextFileWriter out = memoryTextWriter();
-    rewriteRecords(data, store, out);
+    OutputBlock block{&out};
+    block.lineFeedEnds = data.lineFeedEnds;
+    writeAllRecords(data, store, block);
+    if (shape.keepsBytesAfterEndMark)
+        handOnBytes(block, std::string_view(dataText).substr(shape.endMarkOffset));
     return out.buffer;
 }
 
@@ -373,7 +488,11 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
     showProgress(display);
-    FieldScanner data = openScanner(dataFileName);
+    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
+    if (shape.lineEnds == LineEnds::Mixed)
+        refuseMixedLineEnds(dataFileName, shape);
+    FieldScanner data =
+        shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
     // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
@@ -387,7 +506,19 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
         out = createTextFile(rewriteFileName);
 
     OutputBlock block{shared ? nullptr : &out, &copy};
-    writeAllRecords(data, store, block);
+    block.lineFeedEnds = data.lineFeedEnds;
+    try {
+        writeAllRecords(data, store, block);
+    } catch (const RunStop&) {
+        // A refused finish leaves nothing behind: the new content goes with
+        // the replacement, and the rewrite file (or its name of that
+        // content) is removed here.
+        if (block.refused)
+            ::unlink(rewriteFileName);
+        throw;
+    }
+    if (shape.keepsBytesAfterEndMark)
+        copyBytesFrom(dataFileName, shape.endMarkOffset, block);
     closeScanner(data);
     if (!shared)
         closeTextFile(out);

@@ -48,8 +48,9 @@ inline constexpr ByteSet unquotedStops{std::string_view{",\0", 2}};
 inline constexpr ByteSet quotedStops{std::string_view{"\"\0", 2}};
 inline constexpr ByteSet lineStops{std::string_view{"\0", 1}};
 
-// Makes the end of the data the end of the buffer when the block holds a Ctrl-Z.
-void cutAtCtrlZ(FieldScanner& scanner);
+// Makes the end of the data the end of the buffer when the bytes from `from`
+// to its end hold a Ctrl-Z.
+void cutAtCtrlZ(FieldScanner& scanner, std::size_t from);
 
 // True when an unread byte is in the buffer, reading the next block if needed.
 bool fillBuffer(FieldScanner& scanner);

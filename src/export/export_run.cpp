@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "datafile/field_scanner.h"
+#include "datafile/data_file_shape.h"
 #include "export/output_file.h"
 #include "export/site_pole_rows.h"
 #include "export/svg_plots.h"
@@ -36,7 +36,7 @@ void exportTable(const ExportRequest& request)
     // The output is made sure of before the data file is opened: with
     // standard output closed, the data file would take its place.
     OutputFile out(request.tableFile, request.guarded);
-    FieldScanner scanner = openScanner(request.dataFileName);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
     writeSitePoleTable(scanner, tableFormatFor(request), out.stream);
     out.commit();
     closeScanner(scanner);
@@ -64,7 +64,7 @@ void refuseGuardedFigures(const ExportRequest& request)
 {
     if (!aGuardedFileCouldBeAFigure(request))
         return;
-    FieldScanner scanner = openScanner(request.dataFileName);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
     int lastCollection = 0;
     readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
         if (row.collectionNumber == lastCollection)
@@ -84,7 +84,7 @@ void exportPlots(const ExportRequest& request)
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
     refuseGuardedFigures(request);
-    FieldScanner scanner = openScanner(request.dataFileName);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName);
     writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }

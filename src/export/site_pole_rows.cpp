@@ -73,6 +73,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
         }
         case RecordKind::Empty:
             break;
+        case RecordKind::MeanPole: // a result, not a site mean
         case RecordKind::Other:
             skipLine(scanner);
             break;

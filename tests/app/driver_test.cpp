@@ -221,12 +221,17 @@ TEST(Driver, ATemporaryFileIsRefusedAsTheDataFile)
     }
 }
 
-TEST(Driver, ALineFeedOnlyFileGetsANoticeAndIsReadAsTheFormatSays)
+TEST(Driver, ALineFeedOnlyFileIsReadAsItsCrLfTwinWithoutANotice)
 {
-    Scratch s;
-    ProgramRun run = s.run("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n\"MED\" 10,-30,5,\"A\"\n", "F");
-    EXPECT_NE(run.standardError.find("terminam só com LF"), std::string::npos) << run.standardError;
-    EXPECT_NE(run.standardError.find("unix2dos dados.dat"), std::string::npos) << run.standardError;
+    const std::string lines = "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n\"MED\" 10,-30,5,\"A\"\n";
+    Scratch lf;
+    ProgramRun lfRun = lf.run(lines, "SNAP screen.png F");
+    Scratch crLf;
+    ProgramRun crLfRun = crLf.run(crlf(lines), "SNAP screen.png F");
+    ASSERT_EQ(lfRun.exitStatus, 0) << lfRun.standardError;
+    ASSERT_EQ(crLfRun.exitStatus, 0) << crLfRun.standardError;
+    EXPECT_EQ(lfRun.standardError, ""); // no notice, and a site mean was found
+    EXPECT_EQ(lf.file("screen.png"), crLf.file("screen.png"));
 }
 
 TEST(Driver, UnknownOptionsAreRefused)

@@ -37,6 +37,35 @@ void expectSameKind(const std::string& text)
     EXPECT_EQ(readingOf(text, readRecordKind), start) << ::testing::PrintToString(text);
 }
 
+TEST(RecordKind, KnowsTheMeanPoleLinesTheRewriteInserts)
+{
+    const auto kindOf = [](const std::string& text) {
+        FieldScanner scanner = scannerOverText(text, "d.dat");
+        return readRecordKind(scanner);
+    };
+    EXPECT_EQ(kindOf("\"MED\" 217,2.6 180 196.6,-48.9 180 \"01,02\"\r\n"), RecordKind::MeanPole);
+    EXPECT_EQ(kindOf("\"MED\" 217,2.6 180 196.6,-48.9 180 \"01\""), RecordKind::MeanPole);
+    EXPECT_EQ(kindOf("\"MED\" 350.0,-35.0,4.0,\"3108A\"\r\n"), RecordKind::SiteMean);
+    EXPECT_EQ(kindOf("\"MED\" 217,2.6 180 196.6,-48.9 180 01,02\r\n"), RecordKind::SiteMean);
+
+    // A line that stands across the end of the scanner's block is seen whole.
+    testing::TempDir dir;
+    const std::string line = "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01,02\"\r\n";
+    for (const std::size_t before : {std::size_t{65536 - 3}, std::size_t{65536 - 20}, 65536 - line.size()}) {
+        std::string text = "REM," + std::string(before - 6, 'x');
+        text += "\r\n" + line + "SIT,7,1,1,1,0,0,0,0,0,0,0,0\r\n";
+        testing::writeFileBytes(dir / "d.dat", text);
+        FieldScanner scanner = openScanner((dir / "d.dat").string());
+        EXPECT_EQ(readRecordKind(scanner), RecordKind::Other);
+        skipLine(scanner);
+        EXPECT_EQ(readRecordKind(scanner), RecordKind::MeanPole) << before;
+        skipLine(scanner);
+        EXPECT_EQ(readRecordKind(scanner), RecordKind::Site) << before;
+        EXPECT_EQ(readNumber(scanner), 7.0f);
+        closeScanner(scanner);
+    }
+}
+
 TEST(RecordKind, IsTheKindOfTheRecordStart)
 {
     const std::vector<std::string> fields = {
@@ -47,6 +76,13 @@ TEST(RecordKind, IsTheKindOfTheRecordStart)
         "\"SIT\"\r\n1", "\"SIT\"x",    "\"SITIO\" 1",    "\"\",1",        "\"S\nIT\",1",  "\"SIT",
         "\"SI",         "\"MED\" 1 2", "MED",            "SI\x1aT,1",     "\r\nSIT,1",    "\"\"\r\n",
         "\"SIT\"\r",    "1SI,1",       "\xc1MO,1",       "S1T,1",         "   ",          "SIT",
+        // mean-pole lines, whole, cut short, and nearly so
+        "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01,02\"\r\nSIT,1",
+        "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01\",\r\nSIT,1",
+        "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01\"",
+        "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01\",,\r\nSIT,1",
+        "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01",
+        "\"MED\" 217,2.6",                "\"MED\"",                "\"MED",
     };
     for (const std::string& field : fields) {
         expectSameKind(field);

@@ -62,7 +62,8 @@ TEST(RewrittenText, EveryRecordKind)
         {"earlier mean-pole line", crlfLines({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""}),
          crlfLines({"\"MED\" 123.4,-45.6 3.2 120.1,-44.9 3.5 \"01,02,05\""})},
         {"other tag", crlfLines({"REM, campanha 1987"}), crlfLines({"\"REM\"  campanha 1987"})},
-        {"other tag cut to three letters", crlfLines({"Comentario, x"}), crlfLines({"\"COM\"  x"})},
+        {"other tag with a longer first field, as it stood", crlfLines({"Comentario, x"}), crlfLines({"Comentario, x"})},
+        {"other tag of three letters in quotes", crlfLines({"\"OBS\" x, y"}), crlfLines({"\"OBS\" x, y"})},
         // A lone comma ends an empty first field, and its line end then
         // gives a second one.
         {"empty first fields", crlfLines({"", ",", "\"\"", "   "}), crlfLines({"", "", "", "", ""})},
@@ -73,8 +74,10 @@ TEST(RewrittenText, EveryRecordKind)
          crlfLines({"\"SIT\" 1203 12,5,1987 -23,30,15 -47,10,5 12.5,3.4", "\"COL\" \"a\" 7 \"b\""})},
         {"known tag alone on its line", crlfLines({"AMO", "1203A,12.5,3.2,X,Y,4.5,6.7,Z,8.9,1.2"}),
          crlfLines({"\"AMO\" \"1203A\" 12.5 3.2 \"X\" \"Y\",4.5,6.7 \"Z\",8.9,1.2"})},
-        {"other tag alone: the next line is its rest", crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "COL,a,1,b"}),
-         crlfLines({"\"NOT\" SIT,1,1,1,1,1,0,0,1,0,0,0,0", "\"COL\" \"a\" 1 \"b\""})},
+        {"other tag alone: the next line is its rest, both kept", crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "COL,a,1,b"}),
+         crlfLines({"Nota", "SIT,1,1,1,1,1,0,0,1,0,0,0,0", "\"COL\" \"a\" 1 \"b\""})},
+        {"other tag of three letters alone: the next line is its rest", crlfLines({"REM", "SIT,1,1,1,1,1,0,0,1,0,0,0,0"}),
+         crlfLines({"\"REM\" SIT,1,1,1,1,1,0,0,1,0,0,0,0"})},
         {"last line without line end", "REM, no end", crlfLines({"\"REM\"  no end"})},
     };
     for (const LineCase& c : cases) {
@@ -226,6 +229,10 @@ std::vector<ReadRecord> readLikeFirstPass(const std::string& text)
         }
         case RecordKind::Empty:
             break;
+        case RecordKind::MeanPole:
+            record.texts = {"mean pole"};
+            skipLine(scanner);
+            break;
         case RecordKind::Other:
             skipLine(scanner);
             break;
@@ -267,15 +274,41 @@ TEST(RewriteReadAgain, MeanPoleLineWithFewNamesDoesNotHideTheNextLine)
                               "\"MED\" 10,20,3,\"05,06\"", "\"SIT\" 1203 2,1,1 -10,0,0 20,0,0 0,0", inserted}))
             << list;
 
-        // The inserted line is a site mean and the rest of its line another
-        // record; the site after it keeps its place, and the file's last
-        // line reads to the end without running past it.
+        // The inserted line is known as a mean pole and passed over whole;
+        // the site after it keeps its place, and the file's last line reads
+        // to the end without running past it.
         std::vector<ReadRecord> again = readLikeFirstPass(text);
-        ASSERT_EQ(tagsOf(again), (std::vector<std::string>{"SIT", "MED", "-44", "SIT", "MED", "SIT", "MED", "-44"}))
-            << list;
-        EXPECT_EQ(again[1].numbers, (std::vector<float>{123.4f, -45.6f, 3.2f}));
-        EXPECT_EQ(again[3].numbers, (std::vector<float>{1204, -30, 40}));
-        EXPECT_EQ(again[4].texts, (std::vector<std::string>{"05,06"}));
+        ASSERT_EQ(tagsOf(again), (std::vector<std::string>{"SIT", "MED", "SIT", "MED", "SIT", "MED"})) << list;
+        EXPECT_EQ(again[1].texts, (std::vector<std::string>{"mean pole"}));
+        EXPECT_EQ(again[2].numbers, (std::vector<float>{1204, -30, 40}));
+        EXPECT_EQ(again[3].texts, (std::vector<std::string>{"05,06"}));
+        EXPECT_EQ(again[5].texts, (std::vector<std::string>{"mean pole"}));
+    }
+}
+
+// Records copied with the rest of their line whose first field is longer
+// than a tag are written as they stood, so the file reads again into the
+// same records: none of them swallows or loses a line.
+TEST(RewriteReadAgain, RecordsWithLongFirstFieldsReadAsBefore)
+{
+    const std::string nul("\0", 1);
+    const std::vector<std::string> texts = {
+        crlfLines({"OBS amostra 1201D descartada (fraturada)", "MED,10,-30,5,\"A,B\"", "SIT,1,1,1,1,-10,0,0,20,0,0,0,0"}),
+        crlfLines({"MED,350.0,-35.0,4.0,", "350.0,-35.0,4.0,\"3108A\"", "MED,1,2,3,\"x\""}),
+        crlfLines({"\"Nota sem fim", "MED,11,-31,5,\"C\"", "REM, a\" b", "MED,1,2,3,\"y\""}),
+        crlfLines({"REMARK" + nul + "S, x" + nul, "Observacao,", "MED,1,2,3,\"z\"", "Fim"}) + "REM, x\r\n",
+        crlfLines({"OBS\ttab \"quoted\" words, and more", "MEDIA,5,6,7,\"w\"", "MED,1,2,3,\"v\""}),
+    };
+    for (const std::string& text : texts) {
+        const std::string again = rewrittenText(text, "");
+        const std::vector<ReadRecord> before = readLikeFirstPass(text);
+        const std::vector<ReadRecord> after = readLikeFirstPass(again);
+        EXPECT_EQ(tagsOf(after), tagsOf(before)) << ::testing::PrintToString(again);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].numbers, before[i].numbers) << i;
+            EXPECT_EQ(after[i].texts, before[i].texts) << i;
+        }
     }
 }
 
@@ -384,6 +417,40 @@ TEST(RewriteDataFile, StopLeavesDataFileOldAndTemporaryFilesKept)
         EXPECT_EQ(readFileBytes(resultsStoreName), storeOf1203) << c.name;
         EXPECT_TRUE(fs::exists(rewriteFileName)) << c.name;
     }
+}
+
+} // namespace
+} // namespace talvoren
+
+namespace talvoren {
+namespace {
+
+// Every text the rewrite writes between quotes is checked for a quote, the
+// list of a saved result too; the stop names the record's line (for an
+// inserted line, that of its site).
+TEST(RewriteRefusal, AQuoteInAnyQuotedTextStopsTheRewriteAtItsLine)
+{
+    struct Case {
+        std::string data;
+        std::string store;
+        long line;
+    };
+    const std::string site = "SIT,7,1,1,1990,-10,0,0,20,0,0,0,0";
+    const Case cases[] = {
+        {crlfLines({"REM, x", "COL,a\"b,1,c"}), "", 2},
+        {crlfLines({"REM, x", "COL,a,1,c\"d"}), "", 2},
+        {crlfLines({"BLO,B\"1,1,2,3,4,5,6,7"}), "", 1},
+        {crlfLines({"REM, x", "", "AMO,1,2,3,4,5,6,7,x\"y,9,10"}), "", 3},
+        {crlfLines({"REM, x", site}), " 7  1.0  2.0   3.0  4.0  5.0   6.0  01\"02\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        const RunStop stop = stopOf([&] { rewrittenText(c.data, c.store); });
+        EXPECT_NE(stop.message.find("contém aspas"), std::string::npos) << stop.message;
+        EXPECT_EQ(stop.line, c.line) << ::testing::PrintToString(c.data);
+    }
+    // A line written as it stood is not quoted, and a text without a quote passes.
+    EXPECT_EQ(rewrittenText(crlfLines({"Nota: 12\"01 partido, ver", "COL,Serra Geral,1,x"}), ""),
+              crlfLines({"Nota: 12\"01 partido, ver", "\"COL\" \"Serra Geral\" 1 \"x\""}));
 }
 
 } // namespace

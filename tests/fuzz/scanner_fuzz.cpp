@@ -35,5 +35,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RunStop&) {
     }
     closeScanner(scanner);
+
+    // The same bytes without their CRs, as a LF file, read exactly as their
+    // CR LF twin: every item, stop and line count alike.
+    std::string lineFeeds;
+    std::string twin;
+    for (const char c : text) {
+        if (c == '\r')
+            continue;
+        lineFeeds += c;
+        if (c == '\n')
+            twin += '\r';
+        twin += c;
+    }
+    FieldScanner lf = lineFeedScannerOverText(lineFeeds, "fuzz.dat");
+    FieldScanner crLf = scannerOverText(twin, "fuzz.dat");
+    const auto step = [plan](FieldScanner& s, int at) -> std::string {
+        try {
+            switch ((plan >> (2 * (at % 4))) & 3) {
+            case 0: return "t" + readText(s);
+            case 1: return "n" + std::to_string(readNumber(s));
+            case 2: return "c" + readChars(s, 1);
+            default: return "l" + readRestOfLine(s);
+            }
+        } catch (const RunStop& stop) {
+            return "stop " + stop.message + " " + std::to_string(stop.line);
+        }
+    };
+    for (int at = 0; at < 10000 && !atEnd(crLf); ++at) {
+        const std::string fromTwin = step(crLf, at);
+        if (atEnd(lf) || step(lf, at) != fromTwin || lf.line != crLf.line)
+            __builtin_trap();
+        if (fromTwin.starts_with("stop"))
+            break;
+    }
     return 0;
 }

@@ -1,0 +1,261 @@
+#include "datafile/data_file_shape.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/file_errors.h"
+
+namespace talvoren {
+
+namespace {
+
+constexpr char ctrlZ = 26;
+constexpr std::uint64_t nowhere = static_cast<std::uint64_t>(-1);
+
+bool isPadding(char c) { return c == ctrlZ || c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The bytes of a text held in memory, or of a file read a block at a time.
+struct ByteSource {
+    std::string_view mapped;
+    int fd = -1;
+    std::uint64_t size = 0;
+
+    // Hands the bytes from `from` to `to` to take, a block at a time, for
+    // as long as take returns true.
+    template <typename Take>
+    void walk(std::uint64_t from, std::uint64_t to, Take take) const
+    {
+        if (fd < 0) {
+            take(mapped.data() + from, static_cast<std::size_t>(to - from));
+            return;
+        }
+        std::vector<char> block(std::size_t{1} << 18);
+        while (from < to) { // a file cut short while it is walked ends the walk
+            const ssize_t got = ::pread(fd, block.data(), std::min<std::uint64_t>(block.size(), to - from),
+                                        static_cast<off_t>(from));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || !take(block.data(), static_cast<std::size_t>(got)))
+                return;
+            from += static_cast<std::uint64_t>(got);
+        }
+    }
+};
+
+#if defined(__SSE2__)
+// One bit per byte of the 64 at p that equals c.
+inline std::uint64_t bitsOf(const char* p, char c)
+{
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
+        bits |= static_cast<std::uint64_t>(found) << (16 * part);
+    }
+    return bits;
+}
+#endif
+
+// The walk over the bytes, a block at a time. Lines are not counted on
+// the way: the few shapes that name a line count them afterwards, up to it.
+struct ShapeWalker {
+    DataFileShape shape;
+    ShapeWalk walk = ShapeWalk::Whole;
+    bool sawCr = false;
+    bool sawLineFeed = false;
+    bool previousWasCr = false; // the last byte of the block before
+    std::uint64_t firstLoneLineFeed = nowhere;
+    bool afterEndMark = false;
+    std::uint64_t offset = 0;   // of the block's first byte in the file
+
+    bool wantsMore() const
+    {
+        if (afterEndMark)
+            return !shape.keepsBytesAfterEndMark;
+        return walk == ShapeWalk::Whole || !sawCr;
+    }
+
+    void loneLineFeedAt(std::uint64_t at)
+    {
+        if (firstLoneLineFeed == nowhere)
+            firstLoneLineFeed = at;
+    }
+
+    // The line ends of the bytes up to the first Ctrl-Z among them; returns
+    // its place, or size when there is none.
+    std::size_t lineEndsOf(const char* p, std::size_t size)
+    {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Sixty-four bytes at a time: a LF is lone when the byte before it is no CR.
+        std::uint64_t anyCr = 0;
+        std::uint64_t anyLineFeed = 0;
+        for (; i + 64 <= size; i += 64) {
+            if (bitsOf(p + i, ctrlZ) != 0)
+                break; // the bytes before it go one by one
+            const std::uint64_t cr = bitsOf(p + i, '\r');
+            const std::uint64_t lf = bitsOf(p + i, '\n');
+            const std::uint64_t lone = lf & ~(cr << 1 | (previousWasCr ? 1u : 0u));
+            if (lone != 0)
+                loneLineFeedAt(offset + i + static_cast<std::uint64_t>(std::countr_zero(lone)));
+            anyCr |= cr;
+            anyLineFeed |= lf;
+            previousWasCr = (cr >> 63) != 0;
+        }
+        sawCr = sawCr || anyCr != 0;
+        sawLineFeed = sawLineFeed || anyLineFeed != 0;
+#endif
+        for (; i < size; ++i) {
+            const char c = p[i];
+            if (c == ctrlZ)
+                return i;
+            if (c == '\r') {
+                sawCr = true;
+            } else if (c == '\n') {
+                sawLineFeed = true;
+                if (!previousWasCr)
+                    loneLineFeedAt(offset + i);
+            }
+            previousWasCr = c == '\r';
+        }
+        return size;
+    }
+
+    bool take(const char* p, std::size_t size)
+    {
+        if (!afterEndMark) {
+            const std::size_t data = lineEndsOf(p, size);
+            if (data == size) {
+                offset += size;
+                return wantsMore();
+            }
+            afterEndMark = true;
+            shape.hasEndMark = true;
+            shape.endMarkOffset = offset + data;
+            p += data;
+            size -= data;
+        }
+        for (std::size_t i = 0; i < size && !shape.keepsBytesAfterEndMark; ++i)
+            shape.keepsBytesAfterEndMark = !isPadding(p[i]);
+        offset += size;
+        return wantsMore();
+    }
+};
+
+// The line that the byte at `at` stands on, as the scanner counts lines.
+long lineAt(const ByteSource& bytes, std::uint64_t at)
+{
+    long lines = 1;
+    bool previousWasCr = false;
+    bytes.walk(0, at, [&](const char* p, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (p[i] == '\r' || (p[i] == '\n' && !previousWasCr))
+                ++lines;
+            previousWasCr = p[i] == '\r';
+        }
+        return true;
+    });
+    return lines;
+}
+
+DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk)
+{
+    ShapeWalker walker;
+    walker.walk = walk;
+    bytes.walk(0, bytes.size, [&](const char* p, std::size_t size) { return walker.take(p, size); });
+    DataFileShape shape = walker.shape;
+    if (walker.sawCr)
+        shape.lineEnds = walker.firstLoneLineFeed != nowhere ? LineEnds::Mixed : LineEnds::CarriageReturns;
+    else if (walker.sawLineFeed)
+        shape.lineEnds = LineEnds::LineFeedsOnly;
+    if (shape.lineEnds == LineEnds::Mixed)
+        shape.firstLoneLineFeedLine = lineAt(bytes, walker.firstLoneLineFeed);
+    if (shape.keepsBytesAfterEndMark)
+        shape.endMarkLine = lineAt(bytes, shape.endMarkOffset);
+    return shape;
+}
+
+} // namespace
+
+namespace {
+
+
+} // namespace
+
+DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
+{
+    // Only a regular file is walked: a pipe would lose its bytes to the walk
+    // (and opening one could wait for a writer).
+    struct stat named {};
+    if (::stat(fileName.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return DataFileShape{};
+    ByteSource bytes;
+    bytes.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (bytes.fd < 0)
+        return DataFileShape{};
+    struct stat status {};
+    const bool regular = ::fstat(bytes.fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) {
+        ::close(bytes.fd);
+        return DataFileShape{};
+    }
+    // Read a block at a time, not mapped: the pages of a mapping would count
+    // as the run's own memory, as large as the file.
+    bytes.size = static_cast<std::uint64_t>(status.st_size);
+    const DataFileShape shape = shapeOf(bytes, walk);
+    ::close(bytes.fd);
+    return shape;
+}
+
+DataFileShape shapeOfDataText(std::string_view text)
+{
+    return shapeOf(ByteSource{text, -1, text.size()}, ShapeWalk::Whole);
+}
+
+FieldScanner openDataFileScanner(const std::string& fileName)
+{
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        // A pipe can be read only once, and its line ends are known only at
+        // its end: it is read whole, then scanned in memory.
+        FieldScanner pipe = openScanner(fileName);
+        std::string text;
+        std::vector<char> block(std::size_t{1} << 16);
+        for (;;) {
+            const ssize_t got = ::read(pipe.fd, block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                stopOnFileError(errno, fileName);
+            if (got == 0)
+                break;
+            text.append(block.data(), static_cast<std::size_t>(got));
+        }
+        closeScanner(pipe);
+        return dataTextScanner(std::move(text), fileName);
+    }
+    if (shapeOfDataFile(fileName, ShapeWalk::LineFeedsOnly).lineEnds == LineEnds::LineFeedsOnly)
+        return openLineFeedScanner(fileName);
+    return openScanner(fileName);
+}
+
+FieldScanner dataTextScanner(std::string text, std::string fileName)
+{
+    if (shapeOfDataText(text).lineEnds == LineEnds::LineFeedsOnly)
+        return lineFeedScannerOverText(std::move(text), std::move(fileName));
+    return scannerOverText(std::move(text), std::move(fileName));
+}
+
+} // namespace talvoren

@@ -1,0 +1,52 @@
+#pragma once
+// How a data file ends its lines and its data, found by one walk over its
+// bytes before it is read: the first pass reads a file whose lines end with
+// a LF alone as if each LF were CR LF, and the rewrite keeps what follows an
+// end mark and refuses a file whose line ends are mixed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafile/field_scanner.h"
+
+namespace talvoren {
+
+enum class LineEnds {
+    None,            // no CR and no LF before the end of the data
+    CarriageReturns, // a CR, and every LF follows a CR
+    LineFeedsOnly,   // a LF and no CR
+    Mixed,           // a CR, and a LF that does not follow a CR
+};
+
+struct DataFileShape {
+    LineEnds lineEnds = LineEnds::None;
+    long firstLoneLineFeedLine = 0; // Mixed: the first line that a LF alone ends
+    bool hasEndMark = false;        // a Ctrl-Z ends the data before the end of the file
+    std::uint64_t endMarkOffset = 0;
+    long endMarkLine = 0;           // the line the Ctrl-Z stands on, known when bytes after it are kept
+    // Something other than Ctrl-Z, NUL, blank, tab, CR and LF follows the
+    // end mark: the rewrite keeps the file's bytes from the end mark on.
+    bool keepsBytesAfterEndMark = false;
+};
+
+// How far a walk goes: far enough to tell a LF file from the others (it
+// stops at the first CR, which in a CR LF file stands on the first line;
+// the shape then tells only whether the file is a LF file), or over the
+// whole file.
+enum class ShapeWalk { LineFeedsOnly, Whole };
+
+// Lines are counted as the scanner counts them: a CR, or a LF that does not
+// follow a CR, ends one. A file that cannot be opened gives the shape of an
+// empty one (its reading says why it cannot be opened). Every call walks
+// the file as it is then: the finish walks it again rather than trust what
+// the start-up saw, since the file may have changed in between.
+DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk);
+DataFileShape shapeOfDataText(std::string_view text);
+
+// A scanner over a data file (or its text), reading each LF as CR LF when
+// the lines end with a LF alone.
+FieldScanner openDataFileScanner(const std::string& fileName);
+FieldScanner dataTextScanner(std::string text, std::string fileName = {});
+
+} // namespace talvoren
