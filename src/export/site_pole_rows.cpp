@@ -1,18 +1,25 @@
 #include "export/site_pole_rows.h"
 
+#include <memory>
+
 #include "datafile/field_scanner.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
 #include "plot/entry_list.h"
+#include "poles/site_pole.h"
+#include "poles/site_pole_memo.h"
 
 namespace talvoren {
 
-void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink)
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, bool plainRoutes)
 {
     CollectionHeader header;
     SiteContext site;
-    EntryTable table;
+    // The pole of every site mean, with its terms remembered for the whole
+    // reading unless the plain routes are asked for.
+    const std::unique_ptr<SitePoleMemo> memo = plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
+    PoleEntry entry; // the last pole, as the previous entry of the next
     bool showing = false;
     int collectionNumber = 0;
     // One row and one set of items serve every site mean, so that their texts
@@ -52,21 +59,22 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             row.alpha95 = items.alpha95;
             row.samples = items.sampleList;
             row.sampleCount = sampleCountOf(items.sampleList);
-            // Every entry takes the first slot: the export has no table limit,
-            // and with every pole kept none is dropped.
-            table.count = 0;
-            enterSiteMean(std::move(items), site, table, PolarityFilter::All, nullptr);
-            PoleEntry& entry = table.entries[1];
-            items.sampleList.swap(entry.sampleList); // its room, back for the next record
-            row.vgpLat = entry.poleLat;
-            row.vgpLon = entry.poleLon;
+            // Every pole is kept, and none is entered in a table: the export
+            // has no table limit.
+            const EntryPole pole =
+                entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, memo.get());
+            row.vgpLat = pole.poleLat;
+            row.vgpLon = pole.poleLon;
             if (joins == JoinInfo::With) {
-                row.join = joinPathOf(site, entry.poleLat);
+                row.join = joinPathOf(site, pole.poleLat);
                 row.previousLat = site.previousLat;
                 row.previousLon = site.previousLon;
             }
             // The plot's own step after a kept entry, so that the joins are
             // the plot's.
+            entry.entryName = site.siteName;
+            entry.poleLat = pole.poleLat;
+            entry.poleLon = pole.poleLon;
             followKeptEntry(site, entry);
             sink(row);
             break;

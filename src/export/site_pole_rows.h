@@ -37,8 +37,9 @@ using SitePoleSink = std::function<void(const SitePoleRow&)>;
 enum class JoinInfo { Without, With };
 
 // Reads the whole file; a stop (end of data inside a record, overflow) ends
-// the reading like a first pass.
-void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink);
+// the reading like a first pass. plainRoutes: every pole worked out afresh,
+// without the memo of its terms.
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, bool plainRoutes = false);
 
 // "n" for a rounded pole latitude of 0 or more, "r" below.
 const char* polarityCode(float vgpLat);
