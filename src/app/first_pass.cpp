@@ -157,7 +157,8 @@ void keepResultsNotInserted(Run& run, const StoreReader& results)
 void rewriteOrKeepResults(Run& run, StoreReader& results)
 {
     try {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
+        showRewriteProgress(run.display);
+        rewriteDataFile(run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
     } catch (RunStop& stop) {
         stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
                       resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";

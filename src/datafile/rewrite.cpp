@@ -17,7 +17,6 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
-#include "platform/display.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
@@ -28,8 +27,6 @@ namespace talvoren {
 
 namespace {
 
-constexpr int progressRow = 23;
-constexpr int promptRowsWidth = 160;
 
 // Room for the quoted tag, the quotes of the texts, the blanks, commas and
 // the line end of any one line, besides its numbers and texts.
@@ -427,14 +424,6 @@ void copyBytesFrom(const std::string& fileName, std::uint64_t offset, OutputBloc
             dataFileName, shape.firstLoneLineFeedLine);
 }
 
-void showProgress(Display& display)
-{
-    moveTextCursor(display, progressRow, 1);
-    printText(display, std::string(promptRowsWidth, ' '), LineEnd::Stay);
-    moveTextCursor(display, progressRow, 1);
-    printText(display, "Copiando os resultados...", LineEnd::NewLine);
-}
-
 } // namespace
 
 std::optional<float> roundTenth16(float x)
@@ -485,9 +474,8 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store)
+void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
-    showProgress(display);
     const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
     if (shape.lineEnds == LineEnds::Mixed)
         refuseMixedLineEnds(dataFileName, shape);
@@ -528,11 +516,11 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
     commitReplacement(copy, options.keepBackup);
 }
 
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+void rewriteDataFile(const std::string& dataFileName, RewriteOptions options)
 {
     const StoredResults stored = readStore(openResultsStore());
     StoreReader store = readerOf(stored);
-    rewriteDataFile(display, dataFileName, options, store);
+    rewriteDataFile(dataFileName, options, store);
 }
 
 } // namespace talvoren

@@ -80,10 +80,8 @@ void joinToPrevious(Display& display, const SiteContext& site, ScreenPoint p, fl
 
 } // namespace
 
-void printPromptLines(Display& display)
+void blankPromptRows(Display& display)
 {
-    // 160 blanks clear text rows 23 and 24 whole; the cursor then waits
-    // after column 80 of row 24 and nothing scrolls.
     static constexpr std::array<char, 2 * textColumns> blanks = [] {
         std::array<char, 2 * textColumns> row{};
         row.fill(' ');
@@ -91,10 +89,22 @@ void printPromptLines(Display& display)
     }();
     moveTextCursor(display, 23, 1);
     printText(display, std::string_view(blanks.data(), blanks.size()), LineEnd::Stay);
+}
+
+void printPromptLines(Display& display)
+{
+    blankPromptRows(display);
     moveTextCursor(display, 23, 1);
     printText(display, markPrompt, LineEnd::NewLine);
     moveTextCursor(display, 24, 1);
     printText(display, commandPrompt, LineEnd::Stay);
+}
+
+void showRewriteProgress(Display& display)
+{
+    blankPromptRows(display);
+    moveTextCursor(display, 23, 1);
+    printText(display, "Copiando os resultados...", LineEnd::NewLine);
 }
 
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
