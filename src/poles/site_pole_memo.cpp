@@ -1,7 +1,8 @@
 #include "poles/site_pole_memo.h"
 
+#include <array>
 #include <bit>
-#include <cmath>
+#include <cstdint>
 
 namespace talvoren {
 
@@ -16,6 +17,27 @@ std::size_t directionSlotOf(float argument)
 }
 
 namespace {
+
+// The key of an argument in its slot: its bits and the presence bit.
+std::uint64_t directionMemoKeyOf(float argument)
+{
+    return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(argument);
+}
+
+// The terms of an argument from its slot of a table of such slots (a key
+// and terms); worked out by terms and left in the slot when the slot holds
+// another value, or none.
+template <typename Slot, typename Terms>
+const auto& rememberedTerms(std::array<Slot, directionMemoSlots>& table, float argument, Terms terms)
+{
+    Slot& slot = table[directionSlotOf(argument)];
+    const std::uint64_t key = directionMemoKeyOf(argument);
+    if (slot.key != key) {
+        slot.key = key;
+        slot.terms = terms(argument);
+    }
+    return slot.terms;
+}
 
 const SiteRotation& rememberedSite(SitePoleMemo& memo, float siteLat, float siteLon)
 {

@@ -9,7 +9,6 @@
 // first pass (callgrind, its 10 MB file).
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,27 +36,6 @@ inline constexpr std::size_t directionMemoSlots = 4096;
 
 // The slot of an argument in a table of directionMemoSlots.
 std::size_t directionSlotOf(float argument);
-
-// The key of an argument in its slot: its bits and the presence bit.
-inline std::uint64_t directionMemoKeyOf(float argument)
-{
-    return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(argument);
-}
-
-// The terms of an argument from its slot of a table of such slots (a key
-// and terms); worked out by terms and left in the slot when the slot holds
-// another value, or none.
-template <typename Slot, typename Terms>
-const auto& rememberedTerms(std::array<Slot, directionMemoSlots>& table, float argument, Terms terms)
-{
-    Slot& slot = table[directionSlotOf(argument)];
-    const std::uint64_t key = directionMemoKeyOf(argument);
-    if (slot.key != key) {
-        slot.key = key;
-        slot.terms = terms(argument);
-    }
-    return slot.terms;
-}
 
 // The memo of one run, held by the run and handed to entryPole. Its
 // contents are values of pure functions of their keys, so a memo can be
