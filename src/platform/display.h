@@ -129,8 +129,9 @@ inline void setPixel(Display& display, int x, int y, int colour)
 {
     if (x < 0 || x >= screenWidthPx || y < 0 || y >= screenHeightPx)
         return;
-    displayDetail::writeByte(display, static_cast<std::size_t>(y * screenRowBytes + x / 8),
-                             static_cast<std::uint8_t>(0x80u >> (x % 8)), colour);
+    const auto column = static_cast<unsigned>(x);
+    displayDetail::writeByte(display, static_cast<std::size_t>(y) * screenRowBytes + column / 8,
+                             static_cast<std::uint8_t>(0x80u >> (column % 8)), colour);
 }
 // A stretch of whole bytes of pixel row y: the pixels whose bits are 1 in
 // masks take colour, masks[k] covering pixels 8 (firstByte + k) to
