@@ -73,8 +73,8 @@ GuardedFiles guardedFilesOf(const std::string& dataFileName)
 // The finish writes the new content beside the data file and renames it
 // over the file, and a file its user may not write is not replaced: when
 // either is not allowed the user is told at once, before any result is
-// saved, that results cannot go in.
-void noticeUnwritableDataFile(const std::string& dataFileName)
+// saved, that results cannot go in. Empty when they can.
+std::string unwritableDataFileNotice(const std::string& dataFileName)
 {
     const std::string file = resolvedFileName(dataFileName);
     std::string what;
@@ -83,10 +83,10 @@ void noticeUnwritableDataFile(const std::string& dataFileName)
     } else if (::faccessat(AT_FDCWD, directoryOf(file).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         what = "a pasta " + directoryOf(file) + " de " + dataFileName + " não pode ser escrita";
     } else {
-        return;
+        return {};
     }
-    std::cerr << "Aviso: " << what << " (" << fileErrorMessage(errno) << "); os resultados salvos (G) não poderão ser"
-              << " gravados em " << dataFileName << " ao terminar (F) e ficarão em " << resultsStoreName << ".\n";
+    return "Aviso: " + what + " (" + fileErrorMessage(errno) + "); os resultados salvos (G) não poderão ser" +
+           " gravados em " + dataFileName + " ao terminar (F) e ficarão em " + resultsStoreName + ".";
 }
 
 void writeScreenshot(const Run& run)
@@ -114,10 +114,13 @@ int runInteractive(Run& run, const GuardedFiles& guarded)
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
     sayReady(run.switches);
-    printStartupNotices(run.driver.dataFileName, run.store);
-    noticeUnwritableDataFile(run.driver.dataFileName);
+    std::vector<std::string> notices = startupNotices(run.driver.dataFileName, run.store);
+    if (std::string unwritable = unwritableDataFileNotice(run.driver.dataFileName); !unwritable.empty())
+        notices.push_back(std::move(unwritable));
+    for (const std::string& notice : notices)
+        std::cerr << notice << "\n";
 
-    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName, guarded);
+    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName, guarded, notices);
     run.display.presenter = presenter.get();
     int status = static_cast<int>(ExitStatus::Success);
     std::string message;
@@ -158,9 +161,10 @@ int runMain(const std::vector<std::string>& arguments)
     }
 
     const GuardedFiles guarded = guardedFilesOf(parsed.options.commandTail);
-    if (!parsed.options.exportFile.empty() || !parsed.options.plotsDirectory.empty())
+    if (!parsed.options.exportFile.empty() || !parsed.options.meansFile.empty() ||
+        !parsed.options.plotsDirectory.empty())
         return runExports({parsed.options.commandTail, parsed.options.exportFile, parsed.options.exportFormat,
-                           parsed.options.plotsDirectory, switches.plainRoutes, guarded});
+                           parsed.options.plotsDirectory, switches.plainRoutes, guarded, parsed.options.meansFile});
 
     auto run = std::make_unique<Run>();
     run->options = parsed.options;

@@ -27,6 +27,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 void openDataFile(Run& run)
 {
     run.dataFile = openDataFileScanner(run.driver.dataFileName);
+    run.dataFile->plainRoutes = run.switches.plainRoutes;
 }
 
 void closeDataFile(Run& run)
@@ -158,7 +159,8 @@ void rewriteOrKeepResults(Run& run, StoreReader& results)
 {
     try {
         showRewriteProgress(run.display);
-        rewriteDataFile(run.driver.dataFileName, RewriteOptions{run.options.keepBackup}, results);
+        rewriteDataFile(run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes},
+                        results);
     } catch (RunStop& stop) {
         stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
                       resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";

@@ -6,12 +6,43 @@ namespace talvoren {
 
 namespace {
 
-bool takeValue(std::string_view argument, std::string_view name, std::string& value)
+enum class OptionName { Help, Version, NoBackup, Display, Keys, Screenshot, Export, ExportMeans, Format, Plots };
+
+struct OptionForm {
+    std::string_view longName;  // after "--"
+    char shortName;             // after "-", or 0
+    OptionName name;
+    std::string_view values;    // what the value may be; empty for an option without one
+};
+
+// One table for the lookup and for the message that names an option's values.
+constexpr OptionForm optionTable[] = {
+    {"help", 'h', OptionName::Help, ""},
+    {"version", 'V', OptionName::Version, ""},
+    {"no-backup", 0, OptionName::NoBackup, ""},
+    {"display", 0, OptionName::Display, "auto, window, terminal or headless"},
+    {"keys", 0, OptionName::Keys, "the name of a key script"},
+    {"screenshot", 0, OptionName::Screenshot, "the name of the PNG file to write"},
+    {"export", 0, OptionName::Export, "a file name ending in .csv or .txt, or - for standard output"},
+    {"export-means", 0, OptionName::ExportMeans, "a file name ending in .csv or .txt, or - for standard output"},
+    {"format", 0, OptionName::Format, "csv or magic"},
+    {"plots", 0, OptionName::Plots, "the directory for the SVG figures"},
+};
+
+const OptionForm* longOption(std::string_view name)
 {
-    if (argument.size() <= name.size() || argument.substr(0, name.size()) != name || argument[name.size()] != '=')
-        return false;
-    value = std::string(argument.substr(name.size() + 1));
-    return true;
+    for (const OptionForm& form : optionTable)
+        if (form.longName == name)
+            return &form;
+    return nullptr;
+}
+
+const OptionForm* shortOption(char name)
+{
+    for (const OptionForm& form : optionTable)
+        if (form.shortName != 0 && form.shortName == name)
+            return &form;
+    return nullptr;
 }
 
 std::optional<DisplayChoice> displayChoiceOf(const std::string& text)
@@ -23,6 +54,40 @@ std::optional<DisplayChoice> displayChoiceOf(const std::string& text)
     return std::nullopt;
 }
 
+// Puts one option's value in place; returns what was wrong, or nothing.
+std::string applyOption(const OptionForm& form, const std::string& value, RunOptions& options, bool& displayGiven)
+{
+    switch (form.name) {
+    case OptionName::Help: options.showHelp = true; break;
+    case OptionName::Version: options.showVersion = true; break;
+    case OptionName::NoBackup: options.keepBackup = false; break;
+    case OptionName::Display: {
+        auto choice = displayChoiceOf(value);
+        if (!choice)
+            return "--display takes " + std::string(form.values) + ", not \"" + value + "\"";
+        options.display = *choice;
+        displayGiven = true;
+        break;
+    }
+    case OptionName::Keys: options.keyScriptFile = value; break;
+    case OptionName::Screenshot: options.screenshotFile = value; break;
+    case OptionName::Export: options.exportFile = value; break;
+    case OptionName::ExportMeans: options.meansFile = value; break;
+    case OptionName::Format:
+        if (value != "csv" && value != "magic")
+            return "--format takes " + std::string(form.values) + ", not \"" + value + "\"";
+        options.exportFormat = value;
+        break;
+    case OptionName::Plots: options.plotsDirectory = value; break;
+    }
+    return {};
+}
+
+std::string missingValue(const OptionForm& form)
+{
+    return "option --" + std::string(form.longName) + " needs a value: " + std::string(form.values);
+}
+
 } // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments)
@@ -30,65 +95,72 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
     ParsedOptions parsed;
     RunOptions& options = parsed.options;
     bool displayGiven = false;
-    std::size_t index = 0;
-    for (; index < arguments.size(); ++index) {
+    std::vector<std::string> names;
+    // Options and names may come in any order; "--" makes everything after it a name.
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (argument == "--") {
-            ++index;
+            names.insert(names.end(), arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1, arguments.end());
             break;
         }
-        if (argument.size() < 2 || argument.compare(0, 2, "--") != 0)
-            break;
+        const OptionForm* form = nullptr;
         std::string value;
-        if (argument == "--help") {
-            options.showHelp = true;
-        } else if (argument == "--version") {
-            options.showVersion = true;
-        } else if (argument == "--no-backup") {
-            options.keepBackup = false;
-        } else if (takeValue(argument, "--display", value)) {
-            auto choice = displayChoiceOf(value);
-            if (!choice) {
-                parsed.error = "--display takes auto, window, terminal or headless, not \"" + value + "\"";
-                return parsed;
+        bool valueGiven = false;
+        if (argument.size() > 2 && argument.compare(0, 2, "--") == 0) {
+            std::size_t equals = argument.find('=');
+            form = longOption(std::string_view(argument).substr(2, equals == std::string::npos ? std::string::npos
+                                                                                               : equals - 2));
+            if (form && equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+                valueGiven = true;
             }
-            options.display = *choice;
-            displayGiven = true;
-        } else if (takeValue(argument, "--keys", value)) {
-            options.keyScriptFile = value;
-        } else if (takeValue(argument, "--screenshot", value)) {
-            options.screenshotFile = value;
-        } else if (takeValue(argument, "--export", value)) {
-            options.exportFile = value;
-        } else if (takeValue(argument, "--format", value)) {
-            if (value != "csv" && value != "magic") {
-                parsed.error = "--format takes csv or magic, not \"" + value + "\"";
-                return parsed;
-            }
-            options.exportFormat = value;
-        } else if (takeValue(argument, "--plots", value)) {
-            options.plotsDirectory = value;
-        } else {
+        } else if (argument.size() == 2 && argument[0] == '-') {
+            form = shortOption(argument[1]);
+        } else if (argument.size() < 2 || argument[0] != '-') {
+            names.push_back(argument);
+            continue;
+        }
+        if (!form) {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
-        if (!value.empty() || argument.find('=') == std::string::npos)
-            continue;
-        parsed.error = "option " + argument + " needs a value";
-        return parsed;
+        if (form->values.empty()) {
+            if (valueGiven) {
+                parsed.error = "option --" + std::string(form->longName) + " takes no value";
+                return parsed;
+            }
+        } else if (!valueGiven) {
+            // As getopt_long does: the value is the next argument, whatever it looks like.
+            if (index + 1 == arguments.size()) {
+                parsed.error = missingValue(*form);
+                return parsed;
+            }
+            value = arguments[++index];
+        }
+        if (!form->values.empty() && value.empty()) {
+            parsed.error = missingValue(*form);
+            return parsed;
+        }
+        parsed.error = applyOption(*form, value, options, displayGiven);
+        if (!parsed.error.empty())
+            return parsed;
     }
     if (!options.keyScriptFile.empty() && !displayGiven)
         options.display = DisplayChoice::Headless;
-
-    // The rest is the command tail: one text, leading blanks removed.
-    std::string tail;
-    for (std::size_t k = index; k < arguments.size(); ++k) {
-        if (k > index)
-            tail += ' ';
-        tail += arguments[k];
+    if (!options.exportFormat.empty() && options.exportFile.empty() && options.meansFile.empty()) {
+        parsed.error = "--format applies only to the tables of --export and --export-means";
+        return parsed;
     }
-    std::size_t first = tail.find_first_not_of(' ');
-    options.commandTail = first == std::string::npos ? std::string() : tail.substr(first);
+    if (names.size() > 1) {
+        parsed.error = "one data file at a time, not " + std::to_string(names.size()) + ":";
+        for (const std::string& name : names)
+            parsed.error += " \"" + name + "\"";
+        return parsed;
+    }
+    // The data file name, leading blanks removed.
+    const std::string name = names.empty() ? std::string() : names.front();
+    std::size_t first = name.find_first_not_of(' ');
+    options.commandTail = first == std::string::npos ? std::string() : name.substr(first);
     return parsed;
 }
 
@@ -112,14 +184,21 @@ std::string helpText()
            "                       quando os resultados são gravados no arquivo de dados\n"
            "  --export=ARQUIVO     grava os polos de todas as médias de sítio em CSV (.csv\n"
            "                       ou -) ou como tabela MagIC (.txt), sem abrir a tela\n"
-           "  --format=csv|magic   formato da exportação, quando o nome não o indica\n"
+           "  --export-means=ARQUIVO\n"
+           "                       grava os polos médios salvos no arquivo de dados em CSV\n"
+           "                       (.csv ou -) ou como tabela MagIC locations (.txt)\n"
+           "  --format=csv|magic   formato da exportação (com --export ou --export-means),\n"
+           "                       quando o nome não o indica\n"
            "  --plots=PASTA        grava uma figura SVG por coleção na pasta\n"
-           "  --help               mostra este texto\n"
-           "  --version            mostra a versão\n"
+           "  -h, --help           mostra este texto\n"
+           "  -V, --version        mostra a versão\n"
            "  --                   fim das opções\n"
+           "O valor de uma opção vem depois de = ou no argumento seguinte\n"
+           "(--display window).\n"
            "\n"
-           "Teclas: setas movem o cursor, ENTER marca ou desmarca, M média, G grava,\n"
-           "P próxima coleção, N só normais, R só reversos, T todos, F fim.\n"
+           "Teclas: setas movem o cursor, ENTER marca ou desmarca e desce à entrada\n"
+           "seguinte, M média, G grava, P próxima coleção (na última, termina como F),\n"
+           "N só normais, R só reversos, T todos, F fim.\n"
            "\n"
            "Ao gravar os resultados, o arquivo de dados é reescrito em forma normalizada e\n"
            "o conteúdo anterior fica em ARQUIVO-DOS-DADOS.bak (veja --no-backup).\n"

@@ -17,6 +17,7 @@ struct RunOptions {
     std::string screenshotFile; // --screenshot=FILE: the last graphics screen as PNG at the end
     bool keepBackup = true;     // --no-backup turns off DATAFILE.bak at the rewrite
     std::string exportFile;     // --export=FILE
+    std::string meansFile;      // --export-means=FILE
     std::string exportFormat;   // --format=csv|magic
     std::string plotsDirectory; // --plots=DIR
     bool showHelp = false;

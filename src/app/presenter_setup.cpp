@@ -23,12 +23,12 @@ std::unique_ptr<Presenter> headlessPresenter(const RunOptions& options, const Gu
 } // namespace
 
 std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
-                                           const GuardedFiles& guarded)
+                                           const GuardedFiles& guarded, const std::vector<std::string>& notices)
 {
     if (options.display == DisplayChoice::Headless)
         return headlessPresenter(options, guarded);
     // A window or the terminal, or a stop that says why neither can be had.
-    return makePresenter(options.display, windowTitleFor(dataFileName));
+    return makePresenter(options.display, windowTitleFor(dataFileName), notices);
 }
 
 } // namespace talvoren

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/output_guard.h"
 
@@ -14,7 +15,8 @@ struct RunOptions;
 // A key script (--keys, or standard input for --display=headless) gives a
 // headless presenter; otherwise a window or the terminal. A snapshot of the
 // script that would be written over a guarded file stops the run at once.
+// The window also shows the start-up notices.
 std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
-                                           const GuardedFiles& guarded);
+                                           const GuardedFiles& guarded, const std::vector<std::string>& notices);
 
 } // namespace talvoren

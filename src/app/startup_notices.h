@@ -1,8 +1,9 @@
 #pragma once
-// Notices on standard error before the screen opens. They change nothing of
+// Notices on standard error before the screen opens (and in the window). They change nothing of
 // what the run does.
 
 #include <string>
+#include <vector>
 
 namespace talvoren {
 
@@ -12,6 +13,8 @@ struct ResultsStore;
 // ends of CR LF and LF alone, and one whose end mark has more after it. A
 // store that cannot be read as results stops the run here, before anything
 // is changed.
-void printStartupNotices(const std::string& dataFileName, const ResultsStore& store);
+// Each notice is one line without its line end; the caller prints them, and
+// the window shows them too.
+std::vector<std::string> startupNotices(const std::string& dataFileName, const ResultsStore& store);
 
 } // namespace talvoren

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "datafile/plain_items.h"
 #include "datafile/scanner_bytes.h"
 #include "platform/file_errors.h"
 #include "platform/run_stop.h"
@@ -283,6 +284,8 @@ std::string_view unquotedValue(std::string_view collected)
 // collected across refills.
 void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
 {
+    if (scanner.plainRoutes)
+        return plainRoute::readText(scanner, out, limit);
     startItem(scanner);
     const char* data = scanner.buffer.data();
     const char* itemStart = data + scanner.bufferPos;
@@ -432,6 +435,10 @@ void readTextInto(FieldScanner& scanner, std::string& text)
 
 std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t count)
 {
+    if (scanner.plainRoutes) {
+        const std::string text = readTextStart(scanner, count);
+        return text.copy(out, text.size());
+    }
     // A record tag: count letters and a comma, all within the buffer.
     const char* at = scanner.buffer.data() + scanner.bufferPos;
     if (scanner.bufferEnd - scanner.bufferPos > count) {

@@ -10,19 +10,10 @@
 // it first. It also counts lines (CR LF, a lone CR and a lone LF each end
 // one) so that a stop can say where it happened.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace talvoren {
-
-// A number item of at most seven bytes, known by them and its length in the
-// top byte (an item holds no NUL, so no two share a key), and its value.
-struct NumberMemoSlot {
-    std::uint64_t key = 0; // 0: empty (no item of length 0 enters)
-    float value = 0;
-};
 
 struct FieldScanner {
     std::string fileName;            // for messages
@@ -35,6 +26,7 @@ struct FieldScanner {
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
     bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
+    bool plainRoutes = false;        // every item read by the plain route of plain_items.h
     // A data file whose lines end with a LF alone: each LF is read as CR LF,
     // the CR put into the buffer before it as the blocks are read.
     bool lineFeedEnds = false;
@@ -44,11 +36,6 @@ struct FieldScanner {
     std::size_t keptFrom = notKept;
     static constexpr std::size_t notKept = static_cast<std::size_t>(-1);
     std::size_t lastLineEndAt = 0;   // skipLine and readRestOfLine: bytes from keptFrom to the CR they stopped at
-    // The values of the short number items met last by readPlainItemsOf,
-    // by their bytes: the numbers of a data file repeat so often (angles to
-    // a tenth, intensities, counts) that most are found here. Made at its
-    // first use, so a scanner that never reads records in place has none.
-    std::vector<NumberMemoSlot> numberMemo;
 };
 
 // Opens a file for sequential reading; stops the run with the file system's

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datafile/number_conversion.h"
+#include "datafile/plain_items.h"
 #include "datafile/plain_numbers.h"
 #include "datafile/scanner_bytes.h"
 #include "platform/run_stop.h"
@@ -80,6 +81,8 @@ bool certainlyInRange(const ScannedNumber& number)
 // would stop the run with "Overflow" stops it all the same).
 float readNumberItem(FieldScanner& scanner, bool keepValue)
 {
+    if (scanner.plainRoutes)
+        return plainRoute::readNumber(scanner, keepValue);
     startItem(scanner);
     if (keepValue) {
         float value = 0;

@@ -97,6 +97,8 @@ RecordKind kindOfThree(const char (&tag)[3])
 // it is there; false, with nothing taken, otherwise.
 bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
 {
+    if (scanner.plainRoutes)
+        return false;
     const char* at = scanner.buffer.data() + scanner.bufferPos;
     if (scanner.bufferEnd - scanner.bufferPos <= 3 || at[3] != ',')
         return false;

@@ -4,6 +4,7 @@
 
 #include "datafile/field_scanner.h"
 #include "datafile/number_conversion.h"
+#include "datafile/plain_items.h"
 
 namespace talvoren {
 
@@ -126,6 +127,8 @@ void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 // the next comma. So an empty degrees field swallows the minutes after it.
 std::string readDegreesText(FieldScanner& scanner)
 {
+    if (scanner.plainRoutes)
+        return plainRoute::readDegreesText(scanner);
     // Most such texts stand in the buffer with no line end among them:
     // taken there at once, as the character walk below would take them.
     const char* data = scanner.buffer.data();
@@ -169,6 +172,13 @@ float coordinateOf(double degrees, bool southOrWest, float minutes, float second
 
 void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
 {
+    if (scanner.plainRoutes) {
+        item.text = plainRoute::readDegreesText(scanner);
+        item.negative = item.text.front() == '-';
+        item.scanned = false;
+        item.plain = true;
+        return;
+    }
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
     const char* text = data + scanner.bufferPos;
@@ -219,6 +229,8 @@ float siteCoordinate(const std::string& degreesText, float minutes, float second
 
 float siteCoordinate(const DegreesItem& degrees, float minutes, float seconds)
 {
+    if (degrees.plain)
+        return coordinateOf(plainRoute::numberFromText(degrees.text), degrees.negative, minutes, seconds);
     const double value = degrees.scanned ? valueOfScanned(degrees.number) : numberFromText(degrees.text);
     return coordinateOf(value, degrees.negative, minutes, seconds);
 }

@@ -39,6 +39,7 @@ struct DegreesItem {
     bool scanned = false;     // number holds the text's number; otherwise text holds the text
     ScannedNumber number{};
     std::string text;
+    bool plain = false;       // text is converted by the plain route
 };
 
 // A SIT record as the first pass keeps it.

@@ -14,6 +14,7 @@
 #endif
 
 #include "datafile/number_conversion.h"
+#include "datafile/plain_items.h"
 #include "datafile/plain_numbers.h"
 #include "datafile/scanner_bytes.h"
 
@@ -255,32 +256,6 @@ inline bool valueOfNumberIn(const FieldScanner& scanner, const char* p, const ch
     return true;
 }
 
-constexpr int numberMemoSlotBits = 14;
-
-// valueOfNumberIn for the item from start to stop in a window, through the
-// scanner's memo: a short item that was read whole before is known by its
-// bytes, and only items that were read whole enter the memo.
-inline bool memoisedValueOfNumberIn(FieldScanner& scanner, const char* window, int start, int stop, float& value)
-{
-    const int length = stop - start;
-    if (length == 0 || length > 7 || start + 8 > 64) // the eight bytes read stay in the window
-        return valueOfNumberIn(scanner, window + start, window + stop, value);
-    if (scanner.numberMemo.empty())
-        scanner.numberMemo.resize(std::size_t{1} << numberMemoSlotBits);
-    const std::uint64_t bytes = numberDetail::loadEight(window + start) & ((std::uint64_t{1} << (8 * length)) - 1);
-    const std::uint64_t key = bytes | (static_cast<std::uint64_t>(length) << 56);
-    NumberMemoSlot& slot = scanner.numberMemo[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - numberMemoSlotBits))];
-    if (slot.key == key) {
-        value = slot.value;
-        return true;
-    }
-    if (!valueOfNumberIn(scanner, window + start, window + stop, value))
-        return false;
-    slot.key = key;
-    slot.value = value;
-    return true;
-}
-
 // A record that ends within its first window (the most common case), laid
 // out as items fixed when compiling: the separators are taken one after
 // another off their bits, with the items unrolled, so that each has its own
@@ -311,7 +286,7 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
             return false;
         if constexpr (reading) {
             if (item == 'n') {
-                if (!memoisedValueOfNumberIn(scanner, window, start, stop, *numbers++))
+                if (!valueOfNumberIn(scanner, window + start, window + stop, *numbers++))
                     return false;
             } else {
                 // No quote in it: the text is unquoted.
@@ -410,6 +385,8 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
 
 void skipItems(FieldScanner& scanner, std::string_view layout)
 {
+    if (scanner.plainRoutes)
+        return plainRoute::skipItems(scanner, layout);
 #if defined(__SSE2__)
     if (skipPlainItems(scanner, layout))
         return;
@@ -511,7 +488,7 @@ template <char... items>
 void skipItemsOf(FieldScanner& scanner)
 {
 #if defined(__SSE2__)
-    if (takePlainItemsInOneWindowOf<false, items...>(scanner, nullptr, nullptr))
+    if (!scanner.plainRoutes && takePlainItemsInOneWindowOf<false, items...>(scanner, nullptr, nullptr))
         return;
 #endif
     static constexpr char layout[] = {items...};
@@ -527,7 +504,7 @@ template <char... items>
 bool readPlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
 #if defined(__SSE2__)
-    return takePlainItemsInOneWindowOf<true, items...>(scanner, texts, numbers);
+    return !scanner.plainRoutes && takePlainItemsInOneWindowOf<true, items...>(scanner, texts, numbers);
 #else
     (void)scanner;
     (void)texts;

@@ -118,11 +118,9 @@ struct Line {
     OutputBlock& block;
 
     void put(char c) { *at++ = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(at, s.data(), s.size());
-        at += s.size();
-    }
+    // An empty piece may have no storage at all (a null data pointer),
+    // which memcpy must never be given, even for no bytes.
+    void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
     void quoted(std::string_view s)
     {
         if (s.find('"') != std::string_view::npos)
@@ -481,6 +479,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
         refuseMixedLineEnds(dataFileName, shape);
     FieldScanner data =
         shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
+    data.plainRoutes = options.plainRoutes;
     // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
@@ -494,6 +493,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
         out = createTextFile(rewriteFileName);
 
     OutputBlock block{shared ? nullptr : &out, &copy};
+    block.numbers.plainRoutes = options.plainRoutes;
     block.lineFeedEnds = data.lineFeedEnds;
     try {
         writeAllRecords(data, store, block);

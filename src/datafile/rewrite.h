@@ -17,6 +17,7 @@ inline constexpr const char* rewriteFileName = "TALVOREN.$$2";
 
 struct RewriteOptions {
     bool keepBackup = true; // keep the old content as dataFileName + ".bak"
+    bool plainRoutes = false; // the data read and the numbers written by their plain routes
 };
 
 // Ten times x rounded to a whole number, ties to even, divided by ten again;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "datafile/data_file_shape.h"
+#include "export/mean_pole_table.h"
 #include "export/output_file.h"
 #include "export/site_pole_rows.h"
 #include "export/svg_plots.h"
@@ -22,22 +23,27 @@ bool endsWith(const std::string& text, const std::string& ending)
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-TableFormat tableFormatFor(const ExportRequest& request)
+TableFormat tableFormatFor(const ExportRequest& request, const std::string& tableFile)
 {
     if (request.tableFormat == "magic")
         return TableFormat::Magic;
     if (request.tableFormat == "csv")
         return TableFormat::Csv;
-    return endsWith(request.tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
+    return endsWith(tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
 }
 
-void exportTable(const ExportRequest& request)
+// The site poles (writeSitePoleTable) or the saved mean poles
+// (writeMeanPoleTable) as a table.
+using TableWriter = void (*)(FieldScanner&, TableFormat, std::ostream&);
+
+void exportTable(const ExportRequest& request, const std::string& tableFile, TableWriter writeTable)
 {
     // The output is made sure of before the data file is opened: with
     // standard output closed, the data file would take its place.
-    OutputFile out(request.tableFile, request.guarded);
+    OutputFile out(tableFile, request.guarded);
     FieldScanner scanner = openDataFileScanner(request.dataFileName);
-    writeSitePoleTable(scanner, tableFormatFor(request), out.stream);
+    writeTable(scanner, tableFormatFor(request, tableFile), out.stream);
+    scanner.plainRoutes = request.plainRoutes;
     out.commit();
     closeScanner(scanner);
 }
@@ -65,6 +71,7 @@ void refuseGuardedFigures(const ExportRequest& request)
     if (!aGuardedFileCouldBeAFigure(request))
         return;
     FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    scanner.plainRoutes = request.plainRoutes;
     int lastCollection = 0;
     readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
         if (row.collectionNumber == lastCollection)
@@ -85,6 +92,7 @@ void exportPlots(const ExportRequest& request)
         stopOnFileError(error.value(), request.plotsDirectory);
     refuseGuardedFigures(request);
     FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    scanner.plainRoutes = request.plainRoutes;
     writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }
@@ -94,18 +102,22 @@ void exportPlots(const ExportRequest& request)
 int runExports(const ExportRequest& request)
 {
     if (request.dataFileName.empty()) {
-        std::cerr << "talvoren: --export e --plots precisam do nome do arquivo de dados\n";
+        std::cerr << "talvoren: --export, --export-means e --plots precisam do nome do arquivo de dados\n";
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
-        if (request.tableFile == standardOutputName)
-            refuseGuardedStandardOutput(request.guarded, standardOutputDescription);
-        else if (!request.tableFile.empty())
-            refuseGuardedOutput(request.guarded, request.tableFile);
+        for (const std::string* tableFile : {&request.tableFile, &request.meansFile}) {
+            if (*tableFile == standardOutputName)
+                refuseGuardedStandardOutput(request.guarded, standardOutputDescription);
+            else if (!tableFile->empty())
+                refuseGuardedOutput(request.guarded, *tableFile);
+        }
         // Read once from its start: a pipe will do, a device or directory not.
         requireReadableRegularFile(request.dataFileName, PipesAllowed::Yes);
         if (!request.tableFile.empty())
-            exportTable(request);
+            exportTable(request, request.tableFile, writeSitePoleTable);
+        if (!request.meansFile.empty())
+            exportTable(request, request.meansFile, writeMeanPoleTable);
         if (!request.plotsDirectory.empty())
             exportPlots(request);
     } catch (const RunStop& stop) {

@@ -1,6 +1,7 @@
 #pragma once
 // The runs that only read the data file and write files for other software:
-// --export (a table of every site pole) and --plots (SVG figures).
+// --export (a table of every site pole), --export-means (a table of the
+// saved mean poles) and --plots (SVG figures).
 
 #include <string>
 
@@ -15,6 +16,7 @@ struct ExportRequest {
     std::string plotsDirectory; // --plots: one SVG figure per collection
     bool plainRoutes = false;   // every fast path gives way to its plain route
     GuardedFiles guarded;       // the data file and the program's own: no output may be one of them
+    std::string meansFile;      // --export-means: a table of the saved mean poles ("-" for standard output)
 };
 
 // Returns the exit status; stops (bad input, unwritable output) are reported

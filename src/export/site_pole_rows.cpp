@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "datafile/field_scanner.h"
+#include "datafile/mean_pole_line.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
@@ -12,8 +13,46 @@
 
 namespace talvoren {
 
-void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, bool plainRoutes)
+namespace {
+
+MeanPoleRow meanPoleRowOf(const MeanPoleLine& line, const SiteContext& site)
 {
+    MeanPoleRow row;
+    row.site = site.siteName;
+    row.siteLat = site.siteLat;
+    row.siteLon = site.siteLon;
+    row.meanLon = line.meanLon;
+    row.meanLat = line.meanLat;
+    row.meanA95 = line.meanA95;
+    row.secondLon = line.secondLon;
+    row.secondLat = line.secondLat;
+    row.secondA95 = line.secondA95;
+    row.entries = line.list;
+    return row;
+}
+
+} // namespace
+
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means,
+                      bool plainRoutes)
+{
+    // Mean poles read since the last COL record: their collection is the next.
+    std::vector<MeanPoleRow> waiting;
+    int collectionRecords = 0;
+    const auto handOver = [&](const CollectionHeader* header) {
+        for (MeanPoleRow& row : waiting) {
+            if (header) {
+                row.hasCollection = true;
+                row.collectionRecord = collectionRecords;
+                row.collection = header->title1;
+                row.collectionGroup = header->title2;
+            }
+            if (means)
+                means(row);
+        }
+        waiting.clear();
+    };
+
     CollectionHeader header;
     SiteContext site;
     // The pole of every site mean, with its terms remembered for the whole
@@ -28,10 +67,18 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     SiteMeanItems items;
 
     while (!atEnd(scanner)) {
+        // Taken while its bytes are still in the scanner's buffer; a saved
+        // result is no site mean, and the record reading passes over it.
+        if (means) {
+            if (const std::optional<MeanPoleLine> line = meanPoleLineAhead(scanner))
+                waiting.push_back(meanPoleRowOf(*line, site));
+        }
         switch (readRecordStart(scanner).kind) {
         case RecordKind::Collection:
             readCollectionRecord(scanner, header);
             showing = false;
+            ++collectionRecords;
+            handOver(&header);
             break;
         case RecordKind::Site:
             readSiteRecord(scanner, site);
@@ -49,6 +96,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             }
             readSiteMeanItemsInto(scanner, items);
             row.collectionNumber = collectionNumber;
+            row.collectionRecord = collectionRecords;
             row.collection = header.title1;
             row.collectionGroup = header.title2;
             row.site = site.siteName;
@@ -87,6 +135,17 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             break;
         }
     }
+    handOver(nullptr);
+}
+
+int entryCountOf(const std::string& entries)
+{
+    if (entries.empty())
+        return 0;
+    int count = 1;
+    for (char c : entries)
+        count += c == ',';
+    return count;
 }
 
 const char* polarityCode(float vgpLat) { return vgpLat >= 0 ? "n" : "r"; }

@@ -1,5 +1,6 @@
 #include "export/svg_plots.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "export/output_file.h"
 #include "export/table_export.h"
 #include "export/text_encoding.h"
+#include "platform/code_page_850.h"
 #include "plot/pole_plot.h"
 
 namespace talvoren {
@@ -20,6 +22,8 @@ constexpr double plotRadius = 240;
 constexpr double legendX = 580;
 constexpr double figureWidth = 900;
 constexpr double symbolRadius = 4.5;
+constexpr double meanMarkRadius = 7;
+constexpr double legendRowHeight = 16;
 constexpr double pi = 3.14159265358979323846;
 
 struct Point {
@@ -52,6 +56,28 @@ std::string number(double value)
 }
 
 std::string pointText(Point p) { return number(p.x) + "," + number(p.y); }
+
+// The circles of latitude 30 and 60 (north and south alike, folded onto
+// each other), and the labels of those and of the frame, the equator.
+void writeLatitudeCircles(std::ostringstream& svg)
+{
+    svg << "<g id=\"latitudes\" fill=\"none\" stroke=\"#999999\" stroke-width=\"0.8\" "
+           "stroke-dasharray=\"4 4\">\n";
+    for (int lat : {30, 60}) {
+        const Point top = projected(0, lat);
+        svg << "<circle class=\"latitude\" cx=\"" << number(plotCentreX) << "\" cy=\"" << number(plotCentreY)
+            << "\" r=\"" << number(plotCentreY - top.y) << "\"/>\n";
+    }
+    svg << "</g>\n";
+    svg << "<g id=\"latitude-labels\" font-size=\"11\" fill=\"#555555\">\n";
+    for (int lat : {0, 30, 60}) {
+        // Along the 45 degree line, clear of the axis ticks.
+        const Point at = projected(45, lat);
+        svg << "<text class=\"latitude-label\" x=\"" << number(at.x + 3) << "\" y=\"" << number(at.y - 3)
+            << "\">" << lat << "\u00B0</text>\n";
+    }
+    svg << "</g>\n";
+}
 
 void writeFrame(std::ostringstream& svg)
 {
@@ -111,6 +137,81 @@ void writeSymbols(std::ostringstream& svg, const std::vector<SitePoleRow>& rows)
     svg << "</g>\n";
 }
 
+double degreesOf(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The points at an angular distance radiusDeg from (lonDeg, latDeg), all
+// around it, on the projection.
+std::string smallCirclePath(double lonDeg, double latDeg, double radiusDeg)
+{
+    const double toRad = pi / 180;
+    const double lat = latDeg * toRad;
+    const double lon = lonDeg * toRad;
+    const double radius = radiusDeg * toRad;
+    std::string path;
+    for (int bearingDeg = 0; bearingDeg < 360; bearingDeg += 5) {
+        const double bearing = bearingDeg * toRad;
+        const double pointLat =
+            std::asin(std::sin(lat) * std::cos(radius) + std::cos(lat) * std::sin(radius) * std::cos(bearing));
+        const double pointLon = lon + std::atan2(std::sin(bearing) * std::sin(radius) * std::cos(lat),
+                                                 std::cos(radius) - std::sin(lat) * std::sin(pointLat));
+        path += path.empty() ? "M" : " L";
+        path += pointText(projected(pointLon / toRad, pointLat / toRad));
+    }
+    return path + " Z";
+}
+
+// The mark of a mean pole: a diamond.
+std::string diamondPath(Point centre, double size)
+{
+    return "M" + pointText({centre.x, centre.y - size}) + " L" + pointText({centre.x + size, centre.y}) + " L" +
+           pointText({centre.x, centre.y + size}) + " L" + pointText({centre.x - size, centre.y}) + " Z";
+}
+
+void writeMeanPoles(std::ostringstream& svg, const std::vector<MeanPoleRow>& means)
+{
+    if (means.empty())
+        return;
+    svg << "<g id=\"mean-poles\" stroke=\"#b00000\" stroke-width=\"1.5\">\n";
+    for (const MeanPoleRow& mean : means) {
+        const double lon = degreesOf(mean.meanLon);
+        const double lat = degreesOf(mean.meanLat);
+        const bool north = lat >= 0;
+        const std::string tooltip = "Polo m\u00E9dio " + mean.meanLon + ", " + mean.meanLat + ", alfa95 " +
+                                    mean.meanA95 + " (entradas: " + utf8FromDataText(mean.entries) + ")";
+        svg << "<g class=\"mean-pole " << (north ? "north" : "south") << "\"><title>" << xmlEscaped(tooltip)
+            << "</title>\n";
+        svg << "<path class=\"alpha95\" fill=\"none\" stroke-dasharray=\"5 2\" d=\""
+            << smallCirclePath(lon, lat, degreesOf(mean.meanA95)) << "\"/>\n";
+        svg << "<path class=\"mean-mark\" fill=\"" << (north ? "#b00000" : "white") << "\" d=\""
+            << diamondPath(projected(lon, lat), meanMarkRadius) << "\"/>\n";
+        svg << "</g>\n";
+    }
+    svg << "</g>\n";
+}
+
+// What the symbols mean, below the list of the entries.
+void writeSymbolLegend(std::ostringstream& svg, double top)
+{
+    svg << "<g id=\"symbol-legend\" font-size=\"12\">\n";
+    double y = top;
+    for (const bool north : {true, false}) {
+        svg << "<circle cx=\"" << legendX + 5 << "\" cy=\"" << number(y - 4) << "\" r=\"" << number(symbolRadius)
+            << "\" fill=\"" << (north ? "black" : "white") << "\" stroke=\"black\" stroke-width=\"1.2\"/><text x=\""
+            << legendX + 18 << "\" y=\"" << number(y) << "\">polo no hemisf\u00E9rio "
+            << (north ? "norte" : "sul") << "</text>\n";
+        y += legendRowHeight;
+    }
+    svg << "<path d=\"" << diamondPath({legendX + 5, y - 4}, meanMarkRadius - 1)
+        << "\" fill=\"#b00000\" stroke=\"#b00000\" stroke-width=\"1.5\"/><text x=\"" << legendX + 18
+        << "\" y=\"" << number(y) << "\">polo m\u00E9dio salvo e seu c\u00EDrculo de alfa95 (aberto: sul)</text>\n";
+    svg << "</g>\n";
+}
+
 void writeLegend(std::ostringstream& svg, const std::vector<SitePoleRow>& rows)
 {
     svg << "<g id=\"legend\" font-size=\"12\">\n";
@@ -129,9 +230,10 @@ void writeLegend(std::ostringstream& svg, const std::vector<SitePoleRow>& rows)
 
 } // namespace
 
-std::string collectionSvg(const std::vector<SitePoleRow>& rows)
+std::string collectionSvg(const std::vector<SitePoleRow>& rows, const std::vector<MeanPoleRow>& means)
 {
-    double legendHeight = 100 + 16 * static_cast<double>(rows.size());
+    const double symbolLegendTop = 80 + legendRowHeight * static_cast<double>(rows.size()) + 36;
+    double legendHeight = symbolLegendTop + 3 * legendRowHeight;
     double height = std::max(630.0, legendHeight);
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -145,10 +247,13 @@ std::string collectionSvg(const std::vector<SitePoleRow>& rows)
     svg << "<text x=\"40\" y=\"36\" font-size=\"18\" font-weight=\"bold\">" << xmlEscaped(utf8FromDataText(title1))
         << "</text>\n";
     svg << "<text x=\"40\" y=\"58\" font-size=\"14\">" << xmlEscaped(utf8FromDataText(title2)) << "</text>\n";
+    writeLatitudeCircles(svg);
     writeFrame(svg);
     writeJoins(svg, rows);
     writeSymbols(svg, rows);
+    writeMeanPoles(svg, means);
     writeLegend(svg, rows);
+    writeSymbolLegend(svg, symbolLegendTop);
     svg << "</svg>\n";
     return svg.str();
 }
@@ -159,19 +264,20 @@ std::string collectionFileName(int collectionNumber, const std::string& title)
     std::snprintf(prefix, sizeof prefix, "%02d", collectionNumber);
     std::string name = prefix;
     bool hyphenPending = true;
-    for (char ch : title) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!keep) {
+    for (char32_t character : dataTextCharacters(title)) {
+        const std::string plain = plainLowerCase(character);
+        if (plain == "-") {
             hyphenPending = true;
             continue;
         }
+        if (plain.empty())
+            continue;
         if (name.size() >= 64)
             break;
         if (hyphenPending)
             name += '-';
         hyphenPending = false;
-        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        name += plain;
     }
     return name + ".svg";
 }
@@ -179,20 +285,38 @@ std::string collectionFileName(int collectionNumber, const std::string& title)
 int writeCollectionPlots(FieldScanner& scanner, const std::string& directory, const GuardedFiles& guarded)
 {
     std::vector<SitePoleRow> rows;
+    std::vector<MeanPoleRow> means;   // of the figure being gathered
+    std::vector<MeanPoleRow> waiting; // handed over at their COL record, before its site means
     int written = 0;
     auto flush = [&]() {
         if (rows.empty())
             return;
         std::string path = directory + "/" + collectionFileName(rows.front().collectionNumber, rows.front().collection);
-        writeOutputFile(path, collectionSvg(rows), guarded);
+        writeOutputFile(path, collectionSvg(rows, means), guarded);
         ++written;
         rows.clear();
+        means.clear();
     };
-    readSitePoleRows(scanner, JoinInfo::With, [&](const SitePoleRow& row) {
-        if (!rows.empty() && rows.front().collectionNumber != row.collectionNumber)
-            flush();
-        rows.push_back(row);
-    });
+    readSitePoleRows(
+        scanner, JoinInfo::With,
+        [&](const SitePoleRow& row) {
+            if (rows.empty() || rows.front().collectionNumber != row.collectionNumber) {
+                flush();
+                // A figure shows the means whose collection is the COL record
+                // that titles it; those of a COL record with no site mean
+                // after it are on no figure.
+                for (MeanPoleRow& mean : waiting) {
+                    if (mean.collectionRecord == row.collectionRecord)
+                        means.push_back(std::move(mean));
+                }
+                waiting.clear();
+            }
+            rows.push_back(row);
+        },
+        [&](const MeanPoleRow& mean) {
+            if (mean.hasCollection)
+                waiting.push_back(mean);
+        });
     flush();
     return written;
 }

@@ -2,8 +2,10 @@
 // One SVG figure per collection that the first pass would show: the polar
 // plot with both hemispheres folded onto one disk, its frame and ticks, a
 // filled symbol for each northern and an open one for each southern pole,
-// the dotted paths joining successive poles of one site, the titles, and a
-// legend of the entries.
+// the dotted paths joining successive poles of one site, the mean poles
+// saved for the collection with their alpha95 circles, the circles of
+// latitude with their labels, the titles, a legend of the entries and one of
+// the symbols.
 
 #include <string>
 #include <vector>
@@ -15,8 +17,8 @@ namespace talvoren {
 
 struct FieldScanner;
 
-// The figure of one collection's rows.
-std::string collectionSvg(const std::vector<SitePoleRow>& rows);
+// The figure of one collection's rows, with the mean poles saved for it.
+std::string collectionSvg(const std::vector<SitePoleRow>& rows, const std::vector<MeanPoleRow>& means = {});
 // "03-derrames-da-serra.svg": the collection's number and its title in
 // lower-case letters, digits and hyphens.
 std::string collectionFileName(int collectionNumber, const std::string& title);

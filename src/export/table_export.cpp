@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "export/site_pole_rows.h"
+#include "export/text_encoding.h"
 
 namespace talvoren {
 
@@ -34,12 +35,23 @@ bool needsQuotes(const std::string& text)
     return false;
 }
 
-void appendCsvField(std::string& line, const std::string& text)
+// Tables are UTF-8 whatever the data file was written in. Most texts are
+// ASCII, their own UTF-8: one look at each byte tells both that and whether
+// the field needs quotes, and a million rows make no copies.
+void appendCsvField(std::string& line, const std::string& dataText)
 {
-    if (needsQuotes(text))
-        line += csvField(text);
+    bool quotes = false;
+    unsigned char highBits = 0;
+    for (char c : dataText) {
+        quotes = quotes || c == ',' || c == '"' || c == '\r' || c == '\n';
+        highBits = static_cast<unsigned char>(highBits | (static_cast<unsigned char>(c) & 0x80u));
+    }
+    if (highBits != 0)
+        line += csvField(utf8Text(dataText));
+    else if (quotes)
+        line += csvField(dataText);
     else
-        line += text;
+        line += dataText;
 }
 
 // The row is built in one reused buffer and written at once: an export of a
@@ -70,17 +82,6 @@ void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-// Tabs and line ends would split a MagIC cell; they become blanks.
-std::string magicCell(const std::string& text)
-{
-    std::string cell = text;
-    for (char& c : cell) {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return cell;
-}
-
 std::string magicSampleNames(const std::string& samples)
 {
     std::string names;
@@ -95,9 +96,6 @@ std::string magicSampleNames(const std::string& samples)
     }
 }
 
-// MagIC keeps longitudes east from 0 to 360.
-float magicLongitude(float signedLon) { return signedLon < 0 ? signedLon + 360.0f : signedLon; }
-
 void writeMagicRow(std::ostream& out, const SitePoleRow& row)
 {
     out << magicCell(row.site) << '\t' << magicCell(row.collection) << '\t' << magicSampleNames(row.samples) << '\t'
@@ -109,6 +107,21 @@ void writeMagicRow(std::ostream& out, const SitePoleRow& row)
 }
 
 } // namespace
+
+// Tabs and line ends would split a MagIC cell; they become blanks. The cell
+// is UTF-8 whatever the data file was written in.
+std::string magicCell(const std::string& dataText)
+{
+    std::string cell = utf8Text(dataText);
+    for (char& c : cell) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return cell;
+}
+
+// MagIC keeps longitudes east from 0 to 360.
+float magicLongitude(float signedLon) { return signedLon < 0 ? signedLon + 360.0f : signedLon; }
 
 std::string shortestNumberText(float value)
 {

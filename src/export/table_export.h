@@ -19,6 +19,11 @@ std::string shortestNumberText(float value);
 // its double quotes doubled.
 std::string csvField(const std::string& text);
 
+// A MagIC cell of a data text: UTF-8, with tabs and line ends as blanks.
+std::string magicCell(const std::string& dataText);
+// MagIC keeps longitudes east from 0 to 360.
+float magicLongitude(float signedLon);
+
 // Reads the data file through the scanner and writes one row per site mean.
 void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream& out);
 

@@ -442,8 +442,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       written(other.written),
       handedToDisk(other.handedToDisk),
       alias(std::move(other.alias)),
-      holdInterruptionsAtRename(other.holdInterruptionsAtRename),
-      earlyFlush(std::move(other.earlyFlush))
+      holdInterruptionsAtRename(other.holdInterruptionsAtRename)
 {
 }
 
@@ -506,7 +505,6 @@ void writeReplacement(FileReplacement& replacement, std::string_view bytes)
                           static_cast<off_t>(replacement.written - replacement.handedToDisk),
                           SYNC_FILE_RANGE_WRITE);
         replacement.handedToDisk = replacement.written;
-        startEarlyFlush(replacement.earlyFlush, replacement.fd);
     }
 }
 
@@ -529,11 +527,7 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
     const std::string& file = replacement.file;
-    // A failure an early flush met is this flush's failure too: the file
-    // system reports it to one flush only.
-    int error = finishEarlyFlushes(replacement.earlyFlush);
-    if (error == 0 && ::fsync(replacement.fd) != 0)
-        error = errno;
+    int error = ::fsync(replacement.fd) != 0 ? errno : 0;
     bool namingFailed = false;
     if (error == 0 && replacement.unnamed) {
         error = nameUnnamedBeside(replacement.fd, replacement.file, replacement.tempName);

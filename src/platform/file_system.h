@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/early_flush.h"
-
 namespace talvoren {
 
 inline constexpr std::size_t textWriterBufferSize = std::size_t{1} << 20;
@@ -108,7 +106,6 @@ struct FileReplacement {
     // Interruptions are held from just before the rename on; the caller
     // releases them once what goes with the new content is done.
     bool holdInterruptionsAtRename = false;
-    EarlyFlush earlyFlush;          // flushes started while the content is written
 
     FileReplacement() = default;
     FileReplacement(const FileReplacement&) = delete;

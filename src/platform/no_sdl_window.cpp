@@ -21,7 +21,7 @@ const std::string& windowLibraryFault()
 
 bool windowServerAnswers() { return false; }
 
-std::unique_ptr<Presenter> makeWindowPresenter(const std::string&)
+std::unique_ptr<Presenter> makeWindowPresenter(const std::string&, const std::vector<std::string>&)
 {
     stopRunWithStatus(noWindowSupport, static_cast<int>(ExitStatus::Usage));
 }

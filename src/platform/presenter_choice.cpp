@@ -50,7 +50,8 @@ PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurrounding
     return {PresenterKind::Refused, noScreenMessage};
 }
 
-std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string& windowTitle)
+std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string& windowTitle,
+                                         const std::vector<std::string>& notices)
 {
     DisplaySurroundings surroundings;
     surroundings.windowSupport = windowSupportBuiltIn();
@@ -67,7 +68,7 @@ std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string
     const PresenterDecision decision = decidePresenter(choice, surroundings);
     switch (decision.kind) {
     case PresenterKind::Window:
-        return makeWindowPresenter(windowTitle);
+        return makeWindowPresenter(windowTitle, notices);
     case PresenterKind::Terminal:
         return makeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO);
     case PresenterKind::Headless:

@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <string>
-
+#include <vector>
 
 namespace talvoren {
 
@@ -37,6 +37,8 @@ PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurrounding
 // the choice can lead to the window) and opens the window or takes over the
 // terminal. Headless gives no presenter (nullptr): the key script's
 // presenter is made by its owner. A refusal stops the run with status 2.
-std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string& windowTitle);
+// The window also shows the start-up notices (see makeWindowPresenter).
+std::unique_ptr<Presenter> makePresenter(DisplayChoice choice, const std::string& windowTitle,
+                                         const std::vector<std::string>& notices);
 
 } // namespace talvoren

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/live_frame.h"
 #include "platform/presenter.h"
 #include "platform/run_stop.h"
+#include "platform/sdl_x11_window.h"
 #include "platform/window_layout.h"
 
 namespace talvoren {
@@ -59,6 +61,7 @@ struct SdlFunctions {
     decltype(&SDL_StopTextInput) stopTextInput = nullptr;
     decltype(&SDL_PollEvent) pollEvent = nullptr;
     decltype(&SDL_WaitEventTimeout) waitEventTimeout = nullptr;
+    decltype(&SDL_ShowSimpleMessageBox) showSimpleMessageBox = nullptr;
     // Only in SDL 2.0.16 and later; without it the window does not flash.
     decltype(&SDL_FlashWindow) flashWindow = nullptr;
 };
@@ -66,6 +69,7 @@ struct SdlFunctions {
 // Filled when the library is loaded; used only once windowLibraryFault()
 // has found it complete.
 SdlFunctions sdl;
+void* sdlLibrary = nullptr;
 
 // Sonames of SDL 2 on Linux: the run-time one first, then the development
 // links, which some installations have alone.
@@ -131,8 +135,10 @@ std::string loadSdl()
     resolve(library, "SDL_StopTextInput", sdl.stopTextInput, fault);
     resolve(library, "SDL_PollEvent", sdl.pollEvent, fault);
     resolve(library, "SDL_WaitEventTimeout", sdl.waitEventTimeout, fault);
+    resolve(library, "SDL_ShowSimpleMessageBox", sdl.showSimpleMessageBox, fault);
     std::string optionalFault;
     resolve(library, "SDL_FlashWindow", sdl.flashWindow, optionalFault);
+    sdlLibrary = library;
     return fault;
 }
 
@@ -148,9 +154,40 @@ void prepareSdl()
     sdl.setHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
+// The libraries under SDL write their complaints to standard error while
+// they look for a display server or set up a window ("XDG_RUNTIME_DIR is
+// invalid or not set in the environment"); the user cannot act on them, and
+// the program says itself when no window can be had. Standard error goes to
+// /dev/null for the length of such a call.
+struct QuietStandardError {
+    int kept = -1;
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nothing < 0)
+            return;
+        kept = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (kept >= 0)
+            ::dup2(nothing, STDERR_FILENO);
+        ::close(nothing);
+    }
+    ~QuietStandardError()
+    {
+        if (kept < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(kept, STDERR_FILENO);
+        ::close(kept);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+};
+
 bool openVideo()
 {
     prepareSdl();
+    QuietStandardError quiet;
     return sdl.initSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -217,12 +254,19 @@ struct SdlWindowPresenter final : Presenter {
     std::optional<FramePicture> shown;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(screenWidthPx * screenHeightPx, darkColour);
 
-    explicit SdlWindowPresenter(const std::string& title)
+    SdlWindowPresenter(const std::string& title, const std::vector<std::string>& notices)
     {
         installInterruptionHandlers();
         if (!openVideo())
             refuse(sdlError("Não foi possível abrir a janela"));
         videoOpen = true;
+        createWindow(title);
+        showNotices(title, notices);
+    }
+
+    void createWindow(const std::string& title)
+    {
+        QuietStandardError quiet;
         SDL_Rect usable{};
         WindowSize size = sdl.getDisplayUsableBounds(0, &usable) == 0 ? firstWindowSize(usable.w, usable.h)
                                                                        : preferredWindowSize;
@@ -239,6 +283,22 @@ struct SdlWindowPresenter final : Presenter {
         if (!texture)
             refuse(sdlError("Não foi possível desenhar na janela"));
         sdl.startTextInput();
+        // After the renderer: making it may have replaced the window system's
+        // window under the SDL window.
+        adjustX11Window(sdlLibrary, window, title, smallestWindowSize.width, smallestWindowSize.height);
+    }
+
+    // A desktop user who starts the window never sees standard error: the
+    // notices printed there at the start are also shown in a box of their
+    // own, before the first collection, over a window not yet drawn.
+    void showNotices(const std::string& title, const std::vector<std::string>& notices)
+    {
+        if (notices.empty())
+            return;
+        const std::string text = noticesBoxText(notices);
+        const std::string boxTitle = noticesTitleFor(title);
+        QuietStandardError quiet;
+        sdl.showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, boxTitle.c_str(), text.c_str(), window);
     }
 
     ~SdlWindowPresenter() override { restore(); }
@@ -285,6 +345,8 @@ struct SdlWindowPresenter final : Presenter {
         SDL_Event event;
         while (sdl.pollEvent(&event))
             handle(event);
+        if (x11WindowDestroyed())
+            closeAsked = true;
         if (closeAsked)
             stopInterruptedByUser();
     }
@@ -353,19 +415,29 @@ struct SdlWindowPresenter final : Presenter {
 
     void restore() override
     {
+        QuietStandardError quiet;
         if (texture)
             sdl.destroyTexture(texture);
         if (renderer)
             sdl.destroyRenderer(renderer);
-        if (window)
+        if (window) {
             sdl.destroyWindow(window);
+            settleX11Window();
+        }
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
         if (videoOpen) {
             sdl.stopTextInput();
-            sdl.quitSubSystem(SDL_INIT_VIDEO);
-            sdl.quit();
+            // SDL's second connection to the X server may still hold the
+            // error about a message it sent to the destroyed window, and SDL
+            // puts Xlib's own handler back before closing it, which would end
+            // the process. The connections are then left for the end of the
+            // process to close.
+            if (!x11WindowDestroyed()) {
+                sdl.quitSubSystem(SDL_INIT_VIDEO);
+                sdl.quit();
+            }
             videoOpen = false;
         }
     }
@@ -395,12 +467,12 @@ bool windowServerAnswers()
     return answers;
 }
 
-std::unique_ptr<Presenter> makeWindowPresenter(const std::string& title)
+std::unique_ptr<Presenter> makeWindowPresenter(const std::string& title, const std::vector<std::string>& notices)
 {
     if (!windowLibraryFault().empty())
         stopRunWithStatus("Não foi possível abrir a janela: " + windowLibraryFault(),
                           static_cast<int>(ExitStatus::Usage));
-    return std::make_unique<SdlWindowPresenter>(title);
+    return std::make_unique<SdlWindowPresenter>(title, notices);
 }
 
 } // namespace talvoren

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace talvoren {
 
@@ -27,6 +28,8 @@ const std::string& windowLibraryFault();
 bool windowServerAnswers();
 
 // Opens the window; stops the run with status 2 when it cannot be opened.
-std::unique_ptr<Presenter> makeWindowPresenter(const std::string& title);
+// The notices, when there are any, are shown in a message box before the
+// first frame; the run goes on when the user closes it.
+std::unique_ptr<Presenter> makeWindowPresenter(const std::string& title, const std::vector<std::string>& notices);
 
 } // namespace talvoren

@@ -42,6 +42,22 @@ BrailleScale brailleScaleFor(int terminalColumns, int terminalRows)
     return BrailleScale::Half;
 }
 
+bool brailleFits(int terminalColumns, int terminalRows)
+{
+    return terminalColumns >= brailleLeastColumns && terminalRows >= brailleRows;
+}
+
+std::vector<std::string> tooSmallLines(int neededWidth, int neededHeight, int width, int height, const char* unit)
+{
+    const auto size = [](int across, int down) { return std::to_string(across) + " x " + std::to_string(down); };
+    return {
+        "Terminal pequeno demais para a tela.",
+        "Precisa de " + size(neededWidth, neededHeight) + " " + unit + ";",
+        "tem agora " + size(width, height) + ".",
+        "Aumente a janela ou diminua a fonte.",
+    };
+}
+
 BrailleCell brailleCell(const FramePicture& picture, BrailleScale scale, int column, int row)
 {
     const int pixelsPerDot = scale == BrailleScale::Full ? 1 : 2;

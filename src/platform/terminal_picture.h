@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/live_frame.h"
 
@@ -23,6 +24,15 @@ struct BrailleCell {
 
 int brailleColumns(BrailleScale scale);
 BrailleScale brailleScaleFor(int terminalColumns, int terminalRows);
+
+// A picture cut at the terminal's edge would hide rows or the list on the
+// right; the smallest picture that shows every pixel row is the half scale.
+inline constexpr int brailleLeastColumns = screenWidthPx / 4;
+bool brailleFits(int terminalColumns, int terminalRows);
+
+// What a terminal too small for the picture shows instead: how large it must
+// be and how large it is now, in the unit given ("caracteres" or "pixels").
+std::vector<std::string> tooSmallLines(int neededWidth, int neededHeight, int width, int height, const char* unit);
 
 // Column 0 to brailleColumns - 1, row 0 to 49. A dot shows when any of its
 // pixels is lit now or was lit since the last frame.

@@ -36,6 +36,8 @@ constexpr int exitStatusHangUp = 129;
 struct TerminalSize {
     int columns = 0;
     int rows = 0;
+    int widthPx = 0;  // 0 when the terminal does not tell
+    int heightPx = 0;
     bool operator==(const TerminalSize&) const = default;
 };
 
@@ -84,6 +86,7 @@ struct TerminalPresenter final : Presenter {
     TerminalSize shownSize;
     BrailleScale scale = BrailleScale::Full;
     std::vector<std::string> shownRows;
+    bool showingTooSmall = false;
 
     TerminalPresenter(int input, int output) : inputFd(input), outputFd(output)
     {
@@ -165,21 +168,42 @@ struct TerminalPresenter final : Presenter {
         winsize size{};
         if (::ioctl(outputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
             return {80, 24};
-        return {size.ws_col, size.ws_row};
+        return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    }
+
+    // The lines to show instead of the picture, or none when it fits.
+    std::vector<std::string> tooSmall(const TerminalSize& size) const
+    {
+        if (sixel) {
+            if (size.widthPx == 0 || size.heightPx == 0 ||
+                (size.widthPx >= screenWidthPx && size.heightPx >= screenHeightPx))
+                return {};
+            return tooSmallLines(screenWidthPx, screenHeightPx, size.widthPx, size.heightPx, "pixels");
+        }
+        if (brailleFits(size.columns, size.rows))
+            return {};
+        return tooSmallLines(brailleLeastColumns, brailleRows, size.columns, size.rows, "caracteres");
     }
 
     void show(const FramePicture& picture)
     {
         const TerminalSize size = currentSize();
         const bool resized = !(size == shownSize);
-        if (!resized && shown && *shown == picture)
+        if (!resized && (showingTooSmall || (shown && *shown == picture)))
             return;
         std::string out;
         if (resized)
             out += "\x1b[0m\x1b[2J";
-        if (sixel) {
+        const std::vector<std::string> message = tooSmall(size);
+        showingTooSmall = !message.empty();
+        if (showingTooSmall) {
+            for (std::size_t line = 0; line < message.size(); ++line)
+                out += "\x1b[" + std::to_string(line + 1) + ";1H" + message[line];
+            shown.reset();
+        } else if (sixel) {
             out += "\x1b[H";
             out += sixelImage(picture);
+            shown = picture;
         } else {
             const BrailleScale wanted = brailleScaleFor(size.columns, size.rows);
             if (resized || wanted != scale)
@@ -194,9 +218,9 @@ struct TerminalPresenter final : Presenter {
                 out += text;
                 before = std::move(text);
             }
+            shown = picture;
         }
         writeAll(outputFd, out);
-        shown = picture;
         shownSize = size;
     }
 

@@ -1,6 +1,9 @@
 #include "platform/window_layout.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/code_page_850.h"
 
 namespace talvoren {
 
@@ -34,6 +37,53 @@ WindowSize firstWindowSize(int desktopWidth, int desktopHeight)
     return {steps * 4, steps * 3};
 }
 
-std::string windowTitleFor(const std::string& dataFileName) { return "TALVOREN \xE2\x80\x94 " + dataFileName; }
+namespace {
+
+constexpr std::string_view titleSeparator = " \xE2\x80\x94 ";
+
+} // namespace
+
+std::string windowTitleFor(const std::string& dataFileName)
+{
+    return "TALVOREN" + std::string(titleSeparator) + utf8Text(dataFileName);
+}
+
+std::string noticesTitleFor(const std::string& windowTitle)
+{
+    const std::size_t separator = windowTitle.find(titleSeparator);
+    return "Avisos" + (separator == std::string::npos ? std::string() : windowTitle.substr(separator));
+}
+
+} // namespace talvoren
+
+namespace talvoren {
+
+std::string noticesBoxText(const std::vector<std::string>& notices)
+{
+    std::string text;
+    for (const std::string& notice : notices) {
+        if (!text.empty())
+            text += "\n\n";
+        std::size_t lineLength = 0;
+        std::size_t at = 0;
+        while (at < notice.size()) {
+            const std::size_t blank = notice.find(' ', at);
+            const std::string_view word =
+                std::string_view(notice).substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+            const std::size_t wordLength = utf8Characters(word).size();
+            if (lineLength > 0 && lineLength + 1 + wordLength > noticeBoxColumns) {
+                text += '\n';
+                lineLength = 0;
+            } else if (lineLength > 0) {
+                text += ' ';
+                ++lineLength;
+            }
+            text += word;
+            lineLength += wordLength;
+            at = blank == std::string::npos ? notice.size() : blank + 1;
+        }
+    }
+    return text;
+}
 
 } // namespace talvoren

@@ -4,6 +4,7 @@
 // the window keeps those proportions and fills the rest with a dark border.
 
 #include <string>
+#include <vector>
 
 namespace talvoren {
 
@@ -22,7 +23,9 @@ struct WindowSize {
 };
 
 inline constexpr WindowSize preferredWindowSize{1280, 960};
-inline constexpr WindowSize smallestWindowSize{320, 240};
+// Below 640 across, columns of the screen's pixels would fall between the
+// window's and be lost.
+inline constexpr WindowSize smallestWindowSize{640, 480};
 
 // The largest 4:3 picture centred in a drawable area of that size.
 PixelRect letterbox(int areaWidth, int areaHeight);
@@ -33,7 +36,15 @@ PixelRect letterbox(int areaWidth, int areaHeight);
 // gets the preferred size.
 WindowSize firstWindowSize(int desktopWidth, int desktopHeight);
 
-// "TALVOREN — dados.dat"
+// "TALVOREN — dados.dat", always UTF-8: a name that is not is read as code
+// page 850.
 std::string windowTitleFor(const std::string& dataFileName);
+// "Avisos — dados.dat" for the box of the start-up notices, from the
+// window's title.
+std::string noticesTitleFor(const std::string& windowTitle);
+// The notices as the box shows them: lines broken between words at most
+// noticeBoxColumns characters long, a blank line between two notices.
+inline constexpr int noticeBoxColumns = 72;
+std::string noticesBoxText(const std::vector<std::string>& notices);
 
 } // namespace talvoren

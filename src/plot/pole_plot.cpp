@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datafile/records.h"
+#include "platform/code_page_850.h"
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
 #include "poles/site_pole.h"
@@ -113,10 +114,11 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     graphicsMode(display);
     clearScreen(display);
     // Three items, so that one that does not fit the rest of the row starts
-    // on the next row by itself.
-    printText(display, title1, LineEnd::Stay);
+    // on the next row by itself. The font is code page 850: a title written
+    // in UTF-8 is drawn in it, one cell per character.
+    printText(display, screenTextOf(title1), LineEnd::Stay);
     printText(display, "   ", LineEnd::Stay);
-    printText(display, title2, LineEnd::NewLine);
+    printText(display, screenTextOf(title2), LineEnd::NewLine);
     printPromptLines(display);
     drawCircle(display, {static_cast<float>(xCentre), static_cast<float>(yCentre)}, frameRadiusPx, 1);
     drawAxisTicks(display);

@@ -15,6 +15,7 @@
 // NumberTextCache, once, when it is made).
 
 #include "results/number_text.h"
+#include "results/plain_number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -568,10 +569,18 @@ NumberTextCache::NumberTextCache()
     : magnitudeBits(std::size_t{1} << slotBits, 0xFFFFFFFFu), texts(std::size_t{1} << slotBits) {}
 
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
+    if (cache.plainRoutes) {
+        const std::string text = plainTrimmedNumberText(x);
+        return std::copy(text.begin(), text.end(), at);
+    }
     return putCachedNumberForm(at, x, SignPlace::Dropped, cache);
 }
 
 char* putNumberItemText(char* at, float x, NumberTextCache& cache) {
+    if (cache.plainRoutes) {
+        const std::string text = plainNumberItemText(x);
+        return std::copy(text.begin(), text.end(), at);
+    }
     at = putCachedNumberForm(at, x, SignPlace::Blank, cache);
     *at = ' ';
     return at + 1;

@@ -57,6 +57,7 @@ struct NumberTextCache {
     // array that stays close to the processor.
     std::vector<std::uint32_t> magnitudeBits; // 0xFFFFFFFF, which no float without its sign has: empty
     std::vector<std::array<char, 16>> texts;
+    bool plainRoutes = false; // the texts of plain_number_text.h, no cache
     NumberTextCache();
 };
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache);

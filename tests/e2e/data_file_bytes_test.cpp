@@ -275,8 +275,23 @@ TEST(DataFileBytes, TheProgramsOwnMeanPoleLinesArePassedOverAndKept)
     EXPECT_EQ(readFileBytes(withPoles.dir / "rows.csv"), readFileBytes(plain.dir / "rows.csv"));
     const std::vector<std::string> figures = testing::namesIn(plain.dir / "figuras");
     EXPECT_EQ(testing::namesIn(withPoles.dir / "figuras"), figures);
-    for (const std::string& figure : figures)
-        EXPECT_EQ(readFileBytes(withPoles.dir / "figuras" / figure), readFileBytes(plain.dir / "figuras" / figure));
+    // The figures draw the saved mean poles besides, in a group of their own:
+    // both lines belong to Coleta B, the collection of the COL record after them.
+    std::size_t meanPoles = 0;
+    for (const std::string& figure : figures) {
+        std::string drawn = readFileBytes(withPoles.dir / "figuras" / figure);
+        const std::size_t group = drawn.find("<g id=\"mean-poles\"");
+        if (group != std::string::npos) {
+            const std::string means = drawn.substr(group, drawn.find("<g id=\"legend\"") - group);
+            for (std::size_t at = means.find("class=\"mean-pole "); at != std::string::npos;
+                 at = means.find("class=\"mean-pole ", at + 1))
+                ++meanPoles;
+            EXPECT_NE(drawn.find("<title>Coleta B</title>"), std::string::npos) << figure;
+            drawn.erase(group, means.size());
+        }
+        EXPECT_EQ(drawn, readFileBytes(plain.dir / "figuras" / figure));
+    }
+    EXPECT_EQ(meanPoles, 2u);
 
     // A further finish inserts its line and keeps the older ones.
     Cycle again(with, storeOf1201);

@@ -35,6 +35,9 @@ const GoldenCase goldenCases[] = {
     {"many-entries", "many.dat", "SNAP shot.png F"},
     // The mean report of the first three entries, under the plot.
     {"hemispheres-mean", "hemispheres.dat", "ENTER ENTER ENTER M SNAP shot.png ESC F"},
+    // Titles written in UTF-8, drawn in the code page 850 font; the dash,
+    // which the page lacks, is a question mark.
+    {"utf8-title", "utf8_title.dat", "SNAP shot.png F"},
 };
 
 int differingPixels(const ScreenPixels& a, const ScreenPixels& b, ScreenPixels& diff)

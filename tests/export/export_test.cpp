@@ -195,5 +195,45 @@ TEST(Plots, FileNamesAreSafe)
     EXPECT_EQ(collectionFileName(1, ""), "01.svg");
 }
 
+TEST(Plots, FileNamesTurnAccentedLettersIntoPlainOnes)
+{
+    const std::string expected = "02-serra-geral-parana-e-sao-paulo.svg";
+    EXPECT_EQ(collectionFileName(2, "Serra Geral - Paran\xC3\xA1 e S\xC3\xA3o Paulo"), expected);  // UTF-8
+    EXPECT_EQ(collectionFileName(2, "Serra Geral - Paran\xA0 e S\xC6o Paulo"), expected);          // code page 850
+    EXPECT_EQ(collectionFileName(2, "Serra Geral - Parana\xCC\x81 e Sa\xCC\x83o Paulo"), expected); // combining accents
+    EXPECT_EQ(collectionFileName(4, "Stra\xC3\x9F" "e \xC3\x86gir \xC3\x98ster \xC3\x97 \xE2\x80\x93 x"),
+              "04-strasse-aegir-oster-x.svg");
+}
+
+TEST(Export, TablesAreUtf8WhateverTheDataFileWasWrittenIn)
+{
+    // One collection titled in code page 850, one in UTF-8: both come out in
+    // UTF-8, in the CSV and in the MagIC table.
+    TempDir dir;
+    testing::writeFileBytes(dir / "acentos.dat",
+                            testing::crlf("\"SIT\" 1 1,1,1990 -23,0,0 -46,0,0 0,0\n"
+                                          "\"COL\" \"Paran\xA0\" 1 \"Bacia do Paran\xA0\"\n"
+                                          "\"SIT\" 101 1,1,1990 -23,0,0 -46,0,0 0,0\n"
+                                          "\"MED\" 0 -40 5 \"Am\x87\xC6o\"\n"
+                                          "\"COL\" \"S\xC3\xA3o Paulo\" 2 \"\"\n"
+                                          "\"SIT\" 201 1,1,1990 -23,0,0 -46,0,0 0,0\n"
+                                          "\"MED\" 0 -40 5 \"Jo\xC3\xA3o\"\n"));
+    auto csv = testing::runProgram(dir.path, "--export=- acentos.dat");
+    ASSERT_EQ(csv.exitStatus, 0) << csv.standardError;
+    EXPECT_NE(csv.standardOutput.find("\r\nParan\xC3\xA1,Bacia do Paran\xC3\xA1,101,"), std::string::npos)
+        << csv.standardOutput;
+    EXPECT_NE(csv.standardOutput.find(",1,Am\xC3\xA7\xC3\xA3o,"), std::string::npos) << csv.standardOutput;
+    EXPECT_NE(csv.standardOutput.find("\r\nS\xC3\xA3o Paulo,,201,"), std::string::npos) << csv.standardOutput;
+    EXPECT_NE(csv.standardOutput.find(",1,Jo\xC3\xA3o,"), std::string::npos) << csv.standardOutput;
+    EXPECT_TRUE(isValidUtf8(csv.standardOutput));
+
+    auto magic = testing::runProgram(dir.path, "--export=- --format=magic acentos.dat");
+    ASSERT_EQ(magic.exitStatus, 0) << magic.standardError;
+    EXPECT_NE(magic.standardOutput.find("\n101\tParan\xC3\xA1\tAm\xC3\xA7\xC3\xA3o\t"), std::string::npos)
+        << magic.standardOutput;
+    EXPECT_NE(magic.standardOutput.find("\n201\tS\xC3\xA3o Paulo\tJo\xC3\xA3o\t"), std::string::npos);
+    EXPECT_TRUE(isValidUtf8(magic.standardOutput));
+}
+
 } // namespace
 } // namespace talvoren

@@ -320,21 +320,5 @@ TEST(ReplacementAlias, RefusedWhereTheNamesCannotShareAFile)
     EXPECT_EQ(namesIn(mount.dir.path), std::vector<std::string>{});
 }
 
-// A failure that a flush along the way met is the commit's failure: the file
-// system reports it to one flush only, so the last one would not see it.
-TEST(ReplaceFileContent, AFailedEarlyFlushLeavesTargetOld)
-{
-    TempDir dir;
-    const std::string target = (dir / "data.txt").string();
-    writeFileBytes(target, "old\r\n");
-    FileReplacement replacement = beginReplacement(target);
-    writeReplacement(replacement, "new\r\n");
-    replacement.earlyFlush.error = EIO;
-    const RunStop stop = stopOf([&] { commitReplacement(replacement, true); });
-    EXPECT_EQ(stop.message, fileErrorMessage(EIO));
-    EXPECT_EQ(readFileBytes(target), "old\r\n");
-    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"data.txt"}));
-}
-
 } // namespace
 } // namespace talvoren

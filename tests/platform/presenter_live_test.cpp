@@ -154,22 +154,110 @@ TEST(WindowPresenterLive, ShowsTheHeadlessScreenScaledWithTheCursorAtTheCurrentE
     EXPECT_GT(seen[1].dimTop, seen[0].dimTop) << "the cursor did not move down with the entry";
 }
 
-TEST(WindowPresenterLive, ClosingTheWindowInterruptsWithoutRewriting)
+TEST(WindowPresenterLive, ClosingOrDestroyingTheWindowInterruptsWithoutRewriting)
 {
     if (!installed({"Xvfb", "xdotool", "import", "convert", "cc"}) || !std::filesystem::exists("/usr/include/X11/Xlib.h"))
         GTEST_SKIP() << "needs Xvfb, xdotool, imagemagick and a C compiler with the Xlib headers";
+    // "close" is the window manager's close button; "destroy" another
+    // client destroying the window, after which every request about it fails.
+    for (const char* ending : {"close", "destroy"}) {
+        TempDir dir;
+        TempDir out;
+        copyFixture(dir, dataFile);
+        const std::string original = readFileBytes(dir / dataFile);
+        ASSERT_EQ(runScript(scripts + "xvfb_session.sh window " TALVOREN_BINARY " " + dir.path.string() + " " +
+                            out.path.string() + " " + dataFile + " key:Return key:m key:g " + ending),
+                  0)
+            << ending;
+        EXPECT_EQ(statusIn(out), 130) << ending;
+        EXPECT_EQ(readFileBytes(out / "stderr"), "Interrompido pelo usuário\n") << ending;
+        EXPECT_EQ(readFileBytes(dir / dataFile), original) << ending;
+        EXPECT_FALSE(readFileBytes(dir / "TALVOREN.$$1").empty()) << ending << ": the saved result is kept for the next run";
+    }
+}
+
+TEST(WindowPresenterLive, TheTitleIsUtf8AndTheWindowAsksForTheSizeThatKeepsEveryColumn)
+{
+    if (!installed({"Xvfb", "xdotool", "xprop", "import", "convert"}))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xprop and imagemagick";
+    TempDir dir;
+    TempDir out;
+    const std::string name = "paran\xC3\xA1.dat";
+    std::filesystem::copy_file(testing::testDataPath("platform/data/" + dataFile), dir / name);
+    // Without a runtime directory the display libraries complain on standard
+    // error; none of it may reach the user.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const int script = runScript(scripts + "xvfb_session.sh window " TALVOREN_BINARY " " + dir.path.string() + " " +
+                                 out.path.string() + " " + name + " props key:f");
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    ASSERT_EQ(script, 0) << readFileBytes(out / "stderr");
+    EXPECT_EQ(statusIn(out), 0);
+    EXPECT_EQ(readFileBytes(out / "stderr"), "");
+    const std::string props = readFileBytes(out / "props.txt");
+    EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"TALVOREN \xE2\x80\x94 paran\xC3\xA1.dat\""), std::string::npos)
+        << props;
+    EXPECT_NE(props.find("program specified minimum size: 640 by 480"), std::string::npos) << props;
+}
+
+TEST(WindowPresenterLive, StartUpNoticesComeInABoxBeforeTheFirstCollection)
+{
+    if (!installed({"Xvfb", "xdotool", "xwininfo", "import", "convert"}))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and imagemagick";
     TempDir dir;
     TempDir out;
     copyFixture(dir, dataFile);
-    const std::string original = readFileBytes(dir / dataFile);
+    const ScreenPixels headless = headlessScreen(dir, "SNAP a.png F", "a.png");
+    // A result left by an interrupted run is what the notice is about.
+    writeFileBytes(dir / "TALVOREN.$$1", " 0  10.0  20.0   3.0  10.0  20.0   3.0  \"01\"\r\n");
     ASSERT_EQ(runScript(scripts + "xvfb_session.sh window " TALVOREN_BINARY " " + dir.path.string() + " " +
-                        out.path.string() + " " + dataFile + " key:Return key:m key:g close"),
-              0);
-    EXPECT_EQ(statusIn(out), 130);
-    const std::string message = readFileBytes(out / "stderr");
+                        out.path.string() + " " + dataFile + " box:Return shot:a key:f"),
+              0)
+        << readFileBytes(out / "stderr");
+    EXPECT_EQ(statusIn(out), 0) << readFileBytes(out / "stderr");
+    EXPECT_NE(readFileBytes(out / "stderr").find("Aviso: TALVOREN.$$1 já contém 1 resultado salvo"), std::string::npos)
+        << "the notice still goes to standard error";
+
+    const Screenshot box = readShot(out, "box");
+    EXPECT_GT(box.width, 100);
+    EXPECT_LE(box.width, 1000) << "the notice is broken into lines";
+    // Under the box the window holds no picture yet: the collection comes
+    // after the box is answered.
+    const Screenshot under = readShot(out, "under-box");
+    int lit = 0;
+    for (int y = 0; y < under.height; ++y)
+        for (int x = 0; x < under.width; ++x)
+            lit += under.grey(x, y) >= 64;
+    EXPECT_EQ(lit, 0);
+    // Then the screen is the one the run would show without the notice.
+    const Screenshot after = readShot(out, "a");
+    ASSERT_EQ(after.width, 1280);
+    ASSERT_EQ(after.height, 960);
+    const Comparison c =
+        compare(headless, [&](int x, int y) { return shadeOfGrey(after.grey(2 * x + 1, (y * 48 + 24) / 10)); });
+    EXPECT_EQ(c.mismatches, 0);
+}
+
+TEST(WindowPresenterLive, TheLibrariesWordsNeverReachTheUser)
+{
+    // A display named but not there, and a Wayland one too: the libraries
+    // that look for them print their own complaints.
+    TempDir dir;
+    copyFixture(dir, dataFile);
+    // Under the sanitizers the display libraries' own allocations, kept for
+    // the life of the process, are not the program's leaks.
+    const std::string environment = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                    "env -u XDG_RUNTIME_DIR DISPLAY=:77 WAYLAND_DISPLAY=talvoren-nada ";
+    const int status = runScript("cd " + dir.path.string() + " && " + environment + TALVOREN_BINARY +
+                                 " --display=window " + dataFile + " </dev/null >" + (dir / "out").string() + " 2>" +
+                                 (dir / "err").string());
+    EXPECT_EQ(status, 2);
+    const std::string message = readFileBytes(dir / "err");
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-    EXPECT_EQ(readFileBytes(dir / dataFile), original);
-    EXPECT_FALSE(readFileBytes(dir / "TALVOREN.$$1").empty()) << "the saved result is kept for the next run";
+    EXPECT_EQ(message.find("XDG_RUNTIME_DIR"), std::string::npos) << message;
+    EXPECT_EQ(message.find("error:"), std::string::npos) << message;
 }
 
 // ---- sixel in xterm ----
@@ -244,6 +332,37 @@ std::vector<std::vector<PaneCell>> paneCells(const std::string& dump)
     return rows;
 }
 
+struct BrailleComparison {
+    int wrongCells = 0;
+    int dimCells = 0;
+};
+
+// The pane's braille cells against the headless screen's pixels.
+BrailleComparison compareBraille(const std::string& dump, const ScreenPixels& headless, BrailleScale scale)
+{
+    FramePicture expected;
+    expected.lit = headless;
+    const auto rows = paneCells(dump);
+    BrailleComparison result;
+    EXPECT_GE(rows.size(), static_cast<std::size_t>(brailleRows));
+    for (int row = 0; row < brailleRows && static_cast<std::size_t>(row) < rows.size(); ++row) {
+        for (int column = 0; column < brailleColumns(scale); ++column) {
+            const auto& line = rows[static_cast<std::size_t>(row)];
+            const PaneCell cell = static_cast<std::size_t>(column) < line.size()
+                                      ? line[static_cast<std::size_t>(column)]
+                                      : PaneCell{" ", false};
+            const std::uint8_t headlessDots = brailleCell(expected, scale, column, row).dots;
+            if (cell.dim && cell.text != " ") {
+                ++result.dimCells; // lit only in between: nothing of it is lit at the end of a pass
+                result.wrongCells += headlessDots != 0;
+            } else {
+                result.wrongCells += cell.text != brailleCharacter(headlessDots);
+            }
+        }
+    }
+    return result;
+}
+
 TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
 {
     if (!installed({"tmux"}))
@@ -252,7 +371,7 @@ TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
         int columns;
         BrailleScale scale;
     };
-    for (const Case& size : {Case{320, BrailleScale::Full}, Case{200, BrailleScale::Half}}) {
+    for (const Case& size : {Case{320, BrailleScale::Full}, Case{200, BrailleScale::Half}, Case{160, BrailleScale::Half}}) {
         TempDir dir;
         TempDir out;
         copyFixture(dir, dataFile);
@@ -262,31 +381,36 @@ TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
                             " key:Down capture:screen key:f"),
                   0);
         EXPECT_EQ(statusIn(out), 0) << readFileBytes(out / "stderr");
-
-        FramePicture expected;
-        expected.lit = headless;
-        const auto rows = paneCells(readFileBytes(out / "screen.txt"));
-        ASSERT_GE(rows.size(), static_cast<std::size_t>(brailleRows));
-        int wrongCells = 0;
-        int dimCells = 0;
-        for (int row = 0; row < brailleRows; ++row) {
-            for (int column = 0; column < brailleColumns(size.scale); ++column) {
-                const auto& line = rows[static_cast<std::size_t>(row)];
-                const PaneCell cell = static_cast<std::size_t>(column) < line.size()
-                                          ? line[static_cast<std::size_t>(column)]
-                                          : PaneCell{" ", false};
-                const std::uint8_t headlessDots = brailleCell(expected, size.scale, column, row).dots;
-                if (cell.dim && cell.text != " ") {
-                    ++dimCells; // lit only in between: nothing of it is lit at the end of a pass
-                    wrongCells += headlessDots != 0;
-                } else {
-                    wrongCells += cell.text != brailleCharacter(headlessDots);
-                }
-            }
-        }
-        EXPECT_EQ(wrongCells, 0) << size.columns;
-        EXPECT_GT(dimCells, 0) << size.columns << ": the cursor is not seen";
+        const BrailleComparison c = compareBraille(readFileBytes(out / "screen.txt"), headless, size.scale);
+        EXPECT_EQ(c.wrongCells, 0) << size.columns;
+        EXPECT_GT(c.dimCells, 0) << size.columns << ": the cursor is not seen";
     }
+}
+
+TEST(TerminalPresenterLive, ATooSmallTerminalSaysHowLargeItMustBeAndDrawsWhenResized)
+{
+    if (!installed({"tmux"}))
+        GTEST_SKIP() << "needs tmux";
+    TempDir dir;
+    TempDir out;
+    copyFixture(dir, dataFile);
+    const ScreenPixels headless = headlessScreen(dir, "DOWN SNAP b.png F", "b.png");
+    ASSERT_EQ(runScript(scripts + "tmux_session.sh 159 50 " TALVOREN_BINARY " " + dir.path.string() + " " +
+                        out.path.string() + " " + dataFile +
+                        " capture:narrow resize:200x49 capture:short key:Down resize:160x50 capture:fits key:f"),
+              0);
+    EXPECT_EQ(statusIn(out), 0) << readFileBytes(out / "stderr");
+    for (const auto& [name, now] : {std::pair{"narrow", "159 x 50"}, std::pair{"short", "200 x 49"}}) {
+        const std::string pane = readFileBytes(out / (std::string(name) + ".txt"));
+        EXPECT_NE(pane.find("Precisa de 160 x 50 caracteres"), std::string::npos) << pane;
+        EXPECT_NE(pane.find(std::string("tem agora ") + now), std::string::npos) << pane;
+        for (int dots = 1; dots < 256; ++dots)
+            ASSERT_EQ(pane.find(brailleCharacter(static_cast<std::uint8_t>(dots))), std::string::npos)
+                << name << ": a cut picture is drawn";
+    }
+    const std::string fits = readFileBytes(out / "fits.txt");
+    EXPECT_EQ(fits.find("Precisa de"), std::string::npos) << "the message stays after the resize";
+    EXPECT_EQ(compareBraille(fits, headless, BrailleScale::Half).wrongCells, 0);
 }
 
 TEST(TerminalPresenterLive, TerminalSettingsComeBackOnEveryWayOut)

@@ -115,6 +115,18 @@ TEST(BrailleScale, FullScreenNeeds320By50)
     EXPECT_EQ(brailleColumns(BrailleScale::Half), 160);
 }
 
+TEST(BrailleScale, TheHalfScaleIsTheSmallestPictureThatShowsEveryRow)
+{
+    EXPECT_TRUE(brailleFits(160, 50));
+    EXPECT_TRUE(brailleFits(320, 60));
+    EXPECT_FALSE(brailleFits(159, 50));
+    EXPECT_FALSE(brailleFits(160, 49));
+    EXPECT_FALSE(brailleFits(80, 24));
+    EXPECT_EQ(tooSmallLines(160, 50, 80, 24, "caracteres"),
+              (std::vector<std::string>{"Terminal pequeno demais para a tela.", "Precisa de 160 x 50 caracteres;",
+                                        "tem agora 80 x 24.", "Aumente a janela ou diminua a fonte."}));
+}
+
 // Strips the colour changes, leaving the characters with a marker before
 // each: "L" for light, "D" for dim.
 std::string rowWithColours(const std::string& text)

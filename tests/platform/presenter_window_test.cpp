@@ -64,16 +64,37 @@ TEST(FirstWindowSize, PreferredOnALargeDesktopSmallerOnASmallOne)
         {1920, 1040, {1248, 936}}, // 936 of room: 312 steps of 4 by 3
         {1366, 728, {872, 654}},
         {1024, 768, {920, 690}},
-        {800, 200, {320, 240}},    // never below the smallest
+        {800, 200, {640, 480}},    // never below the smallest
         {0, 0, {1280, 960}},       // unknown desktop
     };
     for (const Case& c : cases)
         EXPECT_EQ(firstWindowSize(c.desktopWidth, c.desktopHeight), c.expected) << c.desktopWidth << "x" << c.desktopHeight;
 }
 
-TEST(WindowTitle, NamesTheProgramAndTheDataFile)
+TEST(WindowTitle, NamesTheProgramAndTheDataFileInUtf8)
 {
     EXPECT_EQ(windowTitleFor("dados.dat"), "TALVOREN \u2014 dados.dat");
+    EXPECT_EQ(windowTitleFor("paran\xC3\xA1.dat"), "TALVOREN \u2014 paran\xC3\xA1.dat");
+    EXPECT_EQ(windowTitleFor("paran\xA0.dat"), "TALVOREN \u2014 paran\xC3\xA1.dat"); // code page 850
+    EXPECT_EQ(noticesTitleFor(windowTitleFor("dados.dat")), "Avisos \u2014 dados.dat");
+}
+
+TEST(WindowSize, TheSmallestWindowKeepsEveryPixelColumn)
+{
+    EXPECT_GE(letterbox(smallestWindowSize.width, smallestWindowSize.height).width, 640);
+    EXPECT_LT(letterbox(smallestWindowSize.width - 1, smallestWindowSize.height).width, 640);
+}
+
+TEST(NoticesBox, LinesAreBrokenBetweenWordsAndNoticesParted)
+{
+    const std::string long1 = "Aviso: as linhas de dados.dat terminam s\xC3\xB3 com LF (arquivo de editor Linux); neste "
+                              "formato o LF n\xC3\xA3o encerra o item.";
+    EXPECT_EQ(noticesBoxText({long1, "Aviso: curto."}),
+              "Aviso: as linhas de dados.dat terminam s\xC3\xB3 com LF (arquivo de editor\n"
+              "Linux); neste formato o LF n\xC3\xA3o encerra o item.\n\nAviso: curto.");
+    EXPECT_EQ(noticesBoxText({}), "");
+    const std::string word(100, 'x');
+    EXPECT_EQ(noticesBoxText({"a " + word + " b"}), "a\n" + word + "\nb");
 }
 
 // ---- the frame ----

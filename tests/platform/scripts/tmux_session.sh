@@ -5,6 +5,7 @@
 # usage: tmux_session.sh COLUMNS ROWS BINARY WORKDIR OUTDIR DATAFILE STEP...
 #   key:NAME       a tmux key name (Down, Enter, C-c, f, ...)
 #   capture:NAME   the pane with its colours as OUTDIR/NAME.txt
+#   resize:CxR     the window made C columns by R rows
 # Ends by waiting for the program; its exit status goes to OUTDIR/status,
 # the terminal settings before and after it to OUTDIR/stty-before and -after.
 set -u
@@ -23,6 +24,11 @@ for step in "$@"; do
     case $step in
     key:*)
         tmux -L "$socket" send-keys -t run "${step#key:}"
+        sleep 0.5
+        ;;
+    resize:*)
+        size=${step#resize:}
+        tmux -L "$socket" resize-window -t run -x "${size%x*}" -y "${size#*x}"
         sleep 0.5
         ;;
     capture:*)

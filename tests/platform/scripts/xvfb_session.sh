@@ -8,8 +8,25 @@
 #   shot:NAME  the window (or the whole screen for xterm) as OUTDIR/NAME.png
 #              and as 8-bit RGB in OUTDIR/NAME.rgb, its size in OUTDIR/NAME.size
 #   close      asks the window to close as a window manager's button does
+#   destroy    destroys the window from outside (xdotool windowclose)
+#   box:KEY    waits for the box of notices, takes shots of the window as
+#              OUTDIR/under-box.* and of the box as OUTDIR/box.*, answers the
+#              box with KEY and waits until it is gone
+#   props      the window's properties as OUTDIR/props.txt
 # Ends by waiting for the program; its exit status goes to OUTDIR/status.
 set -u
+
+# shot NAME WINDOW
+shot() {
+    import -window "$2" "$1.png"
+    convert "$1.png" -format '%w %h' info: >"$1.size"
+    convert "$1.png" -depth 8 "rgb:$1.rgb"
+}
+
+# The box's window, by its title; xdotool does not read the title it sets.
+box_window() {
+    xwininfo -root -tree | awk '/"Avisos/ {print $1; exit}'
+}
 mode=$1 binary=$2 workdir=$3 out=$4 data=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,10 +70,26 @@ for step in "$@"; do
         sleep 0.5
         ;;
     shot:*)
-        shot=$out/${step#shot:}
-        if [ "$mode" = window ]; then import -window "$window" "$shot.png"; else import -window root "$shot.png"; fi
-        convert "$shot.png" -format '%w %h' info: >"$shot.size"
-        convert "$shot.png" -depth 8 "rgb:$shot.rgb"
+        if [ "$mode" = window ]; then shot "$out/${step#shot:}" "$window"; else shot "$out/${step#shot:}" root; fi
+        ;;
+    box:*)
+        for i in $(seq 200); do [ -n "$(box_window)" ] && break; sleep 0.1; done
+        box=$(box_window)
+        [ -n "$box" ] || { echo "no box of notices appeared" >&2; exit 94; }
+        sleep 0.5
+        shot "$out/under-box" "$window"
+        shot "$out/box" "$box"
+        xdotool windowfocus --sync "$box"
+        xdotool key "${step#box:}"
+        for i in $(seq 100); do [ -z "$(box_window)" ] && break; sleep 0.1; done
+        xdotool windowfocus --sync "$window"
+        sleep 1
+        ;;
+    destroy)
+        xdotool windowclose "$window"
+        ;;
+    props)
+        xprop -id "$window" >"$out/props.txt"
         ;;
     close)
         cc -o "$out/close_window" "$here/close_window.c" -lX11 || exit 92
