@@ -33,8 +33,7 @@ MeanPoleRow meanPoleRowOf(const MeanPoleLine& line, const SiteContext& site)
 
 } // namespace
 
-void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means,
-                      bool plainRoutes)
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means)
 {
     // Mean poles read since the last COL record: their collection is the next.
     std::vector<MeanPoleRow> waiting;
@@ -56,8 +55,8 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     CollectionHeader header;
     SiteContext site;
     // The pole of every site mean, with its terms remembered for the whole
-    // reading unless the plain routes are asked for.
-    const std::unique_ptr<SitePoleMemo> memo = plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
+    // reading unless the scanner is to take the plain routes.
+    const std::unique_ptr<SitePoleMemo> memo = scanner.plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
     PoleEntry entry; // the last pole, as the previous entry of the next
     bool showing = false;
     int collectionNumber = 0;

@@ -57,9 +57,10 @@ enum class JoinInfo { Without, With };
 // Reads the whole file; a stop (end of data inside a record, overflow) ends
 // the reading like a first pass. Mean-pole lines go to means, when given,
 // in file order, each once the COL record after it (or the end) is read.
-// plainRoutes: every pole worked out afresh, without the memo of its terms.
+// A scanner that takes the plain routes has every pole worked out afresh,
+// without the memo of its terms.
 void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink,
-                      const MeanPoleSink& means = {}, bool plainRoutes = false);
+                      const MeanPoleSink& means = {});
 
 // The number of names in an entry list: 0 for an empty list, else one more
 // than its commas.
