@@ -15,6 +15,8 @@
 
 namespace talvoren {
 
+struct NumberMemo;
+
 struct FieldScanner {
     std::string fileName;            // for messages
     int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
@@ -27,6 +29,9 @@ struct FieldScanner {
     long line = 1;                   // line of the next character to be read
     bool previousWasCr = false;      // the last byte read was a CR, so a LF now ends no further line
     bool plainRoutes = false;        // every item read by the plain route of plain_items.h
+    // Values of short numbers read in place, handed in by the reading that
+    // owns them (the rewrite); none: every number item is converted.
+    NumberMemo* numberMemo = nullptr;
     // A data file whose lines end with a LF alone: each LF is read as CR LF,
     // the CR put into the buffer before it as the blocks are read.
     bool lineFeedEnds = false;

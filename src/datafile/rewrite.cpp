@@ -15,6 +15,7 @@
 
 #include "datafile/data_file_shape.h"
 #include "datafile/field_scanner.h"
+#include "datafile/number_memo.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
 #include "platform/file_errors.h"
@@ -480,6 +481,9 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     FieldScanner data =
         shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
     data.plainRoutes = options.plainRoutes;
+    NumberMemo numberMemo;
+    if (!options.plainRoutes)
+        data.numberMemo = &numberMemo;
     // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
