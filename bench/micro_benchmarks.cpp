@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,10 +191,10 @@ BENCHMARK(entryPolesOfTenths);
 
 void memoisedEntryPolesOfTenths(benchmark::State& state) {
     const std::vector<Direction> directions = siteMeansInTenths();
-    static SitePoleMemo memo;
+    auto memo = std::make_unique<SitePoleMemo>();
     for (auto _ : state) {
         for (const Direction& d : directions)
-            benchmark::DoNotOptimize(memoisedEntryPole(memo, d.declination, d.inclination, d.siteLat, d.siteLon));
+            benchmark::DoNotOptimize(entryPole(d.declination, d.inclination, d.siteLat, d.siteLon, memo.get()));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(directions.size()));
 }
@@ -201,9 +202,11 @@ BENCHMARK(memoisedEntryPolesOfTenths);
 
 // One entry drawn as the first pass draws it: pole symbol, joining line to
 // the previous pole of the same site, and its label in the list. The table
-// is refilled from entry 1 once it is full, as for a new collection.
+// is refilled from entry 1 once it is full, as for a new collection. With
+// plain:1 the display takes the plain routes, a pixel at a time.
 void plotOneEntry(benchmark::State& state) {
     static Display display;
+    display.plainRoutes = state.range(0) != 0;
     setUpPlotScreen(display, "Serra Geral - Rio Grande do Sul", "Derrames basalticos");
     static EntryTable table;
     SiteContext site;
@@ -226,7 +229,7 @@ void plotOneEntry(benchmark::State& state) {
     benchmark::DoNotOptimize(display.pixels.data());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(plotOneEntry);
+BENCHMARK(plotOneEntry)->ArgName("plain")->Arg(0)->Arg(1);
 
 void layOutPlotScreen(benchmark::State& state) {
     static Display display;

@@ -169,6 +169,9 @@ int runMain(const std::vector<std::string>& arguments)
     auto run = std::make_unique<Run>();
     run->options = parsed.options;
     run->switches = switches;
+    run->display.plainRoutes = switches.plainRoutes;
+    if (!switches.plainRoutes)
+        run->poleMemo = std::make_unique<SitePoleMemo>();
     int status = static_cast<int>(ExitStatus::Success);
     try {
         // Written at the end whatever happens, so refused before anything is.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/run_state.h"
+#include "app/site_mean_entry.h"
 #include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
@@ -61,7 +62,11 @@ void onSiteMeanRecord(Run& run)
     if (run.driver.mode != CollectionMode::Showing)
         setUpPlotScreen(run.display, run.header.title1, run.header.title2);
     run.driver.mode = CollectionMode::Showing;
-    readSiteMeanRecord(*run.dataFile, run.site, run.table, run.driver.polarity, &run.display);
+    // Read, given its pole, and drawn at once when it is kept.
+    SiteMeanItems items = readSiteMeanRecord(*run.dataFile, run.table);
+    if (enterSiteMean(std::move(items), run.site, run.table, run.driver.polarity, run.poleMemo.get()) ==
+        EntryOutcome::Kept)
+        plotEntry(run.display, run.site, run.table, run.table.count);
 }
 
 // Reads records until the selection loop is due: a COL record while a
@@ -153,7 +158,9 @@ void keepResultsNotInserted(Run& run, const StoreReader& results)
 void rewriteOrKeepResults(Run& run, StoreReader& results)
 {
     try {
-        rewriteDataFile(run.display, run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes}, results);
+        showRewriteProgress(run.display);
+        rewriteDataFile(run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes},
+                        results);
     } catch (RunStop& stop) {
         stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
                       resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";

@@ -3,6 +3,7 @@
 // records every subsystem reads or writes, gathered in one place so that
 // each operation is handed exactly the pieces it needs.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/display.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
+#include "poles/site_pole_memo.h"
 #include "results/results_store.h"
 
 namespace talvoren {
@@ -41,6 +43,9 @@ struct Run {
     EntryTable table;
     MeanPole mean;
     Display display;
+    // The terms of the poles computed so far, for the whole run; none when
+    // the plain routes are asked for.
+    std::unique_ptr<SitePoleMemo> poleMemo;
     std::optional<FieldScanner> dataFile; // open from the start of a first pass to a restart or the finish
     ResultsStore store;                   // held and locked from the start-up to the end
     int unsavedSaves = 0;                 // G commands that saved nothing

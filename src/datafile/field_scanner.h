@@ -24,6 +24,7 @@ namespace scannerDetail {
 // defined in scanner_bytes.h.
 inline void commitTo(FieldScanner& scanner, std::size_t pos, long lineEnds, bool lastWasCr);
 } // namespace scannerDetail
+struct NumberMemo;
 
 struct FieldScanner {
     std::string fileName;            // for messages
@@ -35,6 +36,9 @@ struct FieldScanner {
     bool endOfData = false;          // the physical end or a Ctrl-Z has been met
     long line = 1;                   // line of the next character to be read
     bool plainRoutes = false;        // every item read by the plain route of plain_items.h
+    // Values of short numbers read in place, handed in by the reading that
+    // owns them (the rewrite); none: every number item is converted.
+    NumberMemo* numberMemo = nullptr;
     // A data file whose lines end with a LF alone: each LF is read as CR LF,
     // the CR put into the buffer before it as the blocks are read.
     bool lineFeedEnds = false;

@@ -4,22 +4,9 @@
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
 #include "datafile/rewrite.h"
-#include "plot/pole_plot.h"
-#include "poles/site_pole_memo.h"
 #include "results/number_text.h"
 
 namespace talvoren {
-
-namespace {
-
-// The trigonometric terms of the site means read so far, kept for the whole
-// run. The memo gives back exactly what the calls would, so every first
-// pass, restart and export may share it without a change in any pole; held
-// here, it spares each record handler and its callers an argument that
-// changes nothing they do. The program runs on one thread.
-SitePoleMemo runPoleMemo;
-
-} // namespace
 
 void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
 {
@@ -50,8 +37,7 @@ void readBlockRecord(FieldScanner& scanner) { skipBlockItems(scanner); }
 
 void readSampleRecord(FieldScanner& scanner) { skipSampleItems(scanner); }
 
-EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryTable& table,
-                                PolarityFilter polarity, Display* display)
+SiteMeanItems readSiteMeanRecord(FieldScanner& scanner, EntryTable& table)
 {
     // The sample list is read into the storage of the slot the entry will
     // take, and moved back there when it is kept: slots keep their storage
@@ -60,35 +46,7 @@ EntryOutcome readSiteMeanRecord(FieldScanner& scanner, SiteContext& site, EntryT
     if (table.count < entryCapacity)
         items.sampleList.swap(table.entries[static_cast<std::size_t>(table.count + 1)].sampleList);
     readSiteMeanItemsInto(scanner, items);
-    return enterSiteMean(std::move(items), site, table, polarity, display);
-}
-
-EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
-                           Display* display)
-{
-    EntryPole pole = memoisedEntryPole(runPoleMemo, items.declination, items.inclination, site.siteLat, site.siteLon);
-    if (!filterKeeps(polarity, pole.poleLat)) {
-        // The slot is reused by the next record; the previous entry becomes
-        // the last kept one (or the empty entry 0).
-        rememberPreviousEntry(site, table, table.count);
-        return EntryOutcome::Dropped;
-    }
-    if (table.count >= entryCapacity) {
-        ++table.leftOut;
-        return EntryOutcome::LeftOut;
-    }
-
-    int n = ++table.count;
-    PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
-    entry.entryName = site.siteName;
-    entry.poleLat = pole.poleLat;
-    entry.poleLon = pole.poleLon;
-    entry.siteAlpha95 = items.alpha95;
-    entry.sampleList = std::move(items.sampleList);
-    entry.mark = 0;
-    if (display != nullptr)
-        plotEntry(*display, site, table, n);
-    return EntryOutcome::Kept;
+    return items;
 }
 
 } // namespace talvoren

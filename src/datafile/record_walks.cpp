@@ -16,6 +16,7 @@
 #endif
 
 #include "datafile/number_conversion.h"
+#include "datafile/number_memo.h"
 #include "datafile/plain_items.h"
 #include "datafile/plain_numbers.h"
 #include "datafile/scanner_bytes.h"
@@ -215,6 +216,29 @@ inline bool valueOfNumberIn(const FieldScanner& scanner, const char* p, const ch
     return valueInPlace(p, scanner.buffer.data() + scanner.bufferEnd, value) == stop;
 }
 
+// valueOfNumberIn for the item from start to stop in a window, through the
+// scanner's memo when it has one: a short item that was read whole before
+// is known by its bytes, and only items that were read whole enter it.
+inline bool memoisedValueOfNumberIn(FieldScanner& scanner, const char* window, int start, int stop, float& value)
+{
+    const int length = stop - start;
+    if (scanner.numberMemo == nullptr || length == 0 || length > 7 || start + 8 > 64) // the eight bytes read stay in the window
+        return valueOfNumberIn(scanner, window + start, window + stop, value);
+    const std::uint64_t bytes = numberDetail::loadEight(window + start) & ((std::uint64_t{1} << (8 * length)) - 1);
+    const std::uint64_t key = bytes | (static_cast<std::uint64_t>(length) << 56);
+    NumberMemoSlot& slot =
+        scanner.numberMemo->slots[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - numberMemoSlotBits))];
+    if (slot.key == key) {
+        value = slot.value;
+        return true;
+    }
+    if (!valueOfNumberIn(scanner, window + start, window + stop, value))
+        return false;
+    slot.key = key;
+    slot.value = value;
+    return true;
+}
+
 // A record that ends within its first window (the most common case), laid
 // out as items fixed when compiling: the separators are taken one after
 // another off their bits, with the items unrolled, so that each has its own
@@ -245,7 +269,7 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
             return false;
         if constexpr (reading) {
             if (item == 'n') {
-                if (!valueOfNumberIn(scanner, window + start, window + stop, *numbers++))
+                if (!memoisedValueOfNumberIn(scanner, window, start, stop, *numbers++))
                     return false;
             } else {
                 // No quote in it: the text is unquoted.

@@ -15,9 +15,9 @@
 
 #include "datafile/data_file_shape.h"
 #include "datafile/field_scanner.h"
+#include "datafile/number_memo.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
-#include "platform/display.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
@@ -28,8 +28,6 @@ namespace talvoren {
 
 namespace {
 
-constexpr int progressRow = 23;
-constexpr int promptRowsWidth = 160;
 
 // Room for the quoted tag, the quotes of the texts, the blanks, commas and
 // the line end of any one line, besides its numbers and texts.
@@ -425,14 +423,6 @@ void copyBytesFrom(const std::string& fileName, std::uint64_t offset, OutputBloc
             dataFileName, shape.firstLoneLineFeedLine);
 }
 
-void showProgress(Display& display)
-{
-    moveTextCursor(display, progressRow, 1);
-    printText(display, std::string(promptRowsWidth, ' '), LineEnd::Stay);
-    moveTextCursor(display, progressRow, 1);
-    printText(display, "Copiando os resultados...", LineEnd::NewLine);
-}
-
 } // namespace
 
 std::optional<float> roundTenth16(float x)
@@ -483,15 +473,17 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store)
+void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
-    showProgress(display);
     const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
     if (shape.lineEnds == LineEnds::Mixed)
         refuseMixedLineEnds(dataFileName, shape);
     FieldScanner data =
         shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
     data.plainRoutes = options.plainRoutes;
+    NumberMemo numberMemo;
+    if (!options.plainRoutes)
+        data.numberMemo = &numberMemo;
     // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
@@ -528,11 +520,11 @@ void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteO
     commitReplacement(copy, options.keepBackup);
 }
 
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options)
+void rewriteDataFile(const std::string& dataFileName, RewriteOptions options)
 {
     const StoredResults stored = readStore(openResultsStore());
     StoreReader store = readerOf(stored);
-    rewriteDataFile(display, dataFileName, options, store);
+    rewriteDataFile(dataFileName, options, store);
 }
 
 } // namespace talvoren

@@ -9,7 +9,6 @@
 
 namespace talvoren {
 
-struct Display;
 struct FieldScanner;
 struct StoreReader;
 struct TextFileWriter;
@@ -44,17 +43,16 @@ std::string rewrittenText(const std::string& dataText, const std::string& storeT
 // of rewriteDataFile makes the same copy while it writes, block by block.
 void copyBack(const std::string& dataFileName, RewriteOptions options);
 
-// Writes "Copiando os resultados..." on the screen, rewrites dataFileName into
-// the rewrite file and copies it back, the copy being written as the rewrite
+// Rewrites dataFileName into the rewrite file and copies it back, the copy being written as the rewrite
 // file is (see replaceFileContent for the way it is put in place). A stop on
 // the way leaves the data file as it was and both temporary files in place.
 // The store notes which of its results were written into the data file.
 // Interruptions are held from just before the rename that puts the new
 // content in place: the caller releases them (releaseInterruptions) once
 // the store no longer holds the results written.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options, StoreReader& store);
+void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store);
 // The same with the results of the store in the current directory, read
 // once; which of them were written is not kept.
-void rewriteDataFile(Display& display, const std::string& dataFileName, RewriteOptions options);
+void rewriteDataFile(const std::string& dataFileName, RewriteOptions options);
 
 } // namespace talvoren

@@ -7,8 +7,9 @@
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
-#include "platform/display.h"
 #include "plot/entry_list.h"
+#include "poles/site_pole.h"
+#include "poles/site_pole_memo.h"
 
 namespace talvoren {
 
@@ -53,10 +54,10 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
 
     CollectionHeader header;
     SiteContext site;
-    EntryTable table;
-    // The entries are drawn into a scratch screen so that the previous-entry
-    // bookkeeping behind the joining lines is exactly the plot's.
-    std::unique_ptr<Display> scratch = joins == JoinInfo::With ? std::make_unique<Display>() : nullptr;
+    // The pole of every site mean, with its terms remembered for the whole
+    // reading unless the scanner is to take the plain routes.
+    const std::unique_ptr<SitePoleMemo> memo = scanner.plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
+    PoleEntry entry; // the last pole, as the previous entry of the next
     bool showing = false;
     int collectionNumber = 0;
     // One row and one set of items serve every site mean, so that their texts
@@ -105,22 +106,23 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             row.alpha95 = items.alpha95;
             row.samples = items.sampleList;
             row.sampleCount = sampleCountOf(items.sampleList);
-            SiteContext before;
-            if (joins == JoinInfo::With)
-                before = site;
-
-            // Every entry takes the first slot: the export has no table limit.
-            table.count = 0;
-            enterSiteMean(std::move(items), site, table, PolarityFilter::All, scratch.get());
-            PoleEntry& entry = table.entries[1];
-            items.sampleList.swap(entry.sampleList); // its room, back for the next record
-            row.vgpLat = entry.poleLat;
-            row.vgpLon = entry.poleLon;
+            // Every pole is kept, and none is entered in a table: the export
+            // has no table limit.
+            const EntryPole pole =
+                entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, memo.get());
+            row.vgpLat = pole.poleLat;
+            row.vgpLon = pole.poleLon;
             if (joins == JoinInfo::With) {
-                row.join = joinPathOf(before, entry.poleLat);
-                row.previousLat = before.previousLat;
-                row.previousLon = before.previousLon;
+                row.join = joinPathOf(site, pole.poleLat);
+                row.previousLat = site.previousLat;
+                row.previousLon = site.previousLon;
             }
+            // The plot's own step after a kept entry, so that the joins are
+            // the plot's.
+            entry.entryName = site.siteName;
+            entry.poleLat = pole.poleLat;
+            entry.poleLon = pole.poleLon;
+            followKeptEntry(site, entry);
             sink(row);
             break;
         }

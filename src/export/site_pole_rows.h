@@ -51,12 +51,14 @@ struct MeanPoleRow {
 using MeanPoleSink = std::function<void(const MeanPoleRow&)>;
 
 // Whether the rows say how the plot joins each pole to the one before it;
-// a table has no use for that and is read without drawing anything.
+// a table has no use for that.
 enum class JoinInfo { Without, With };
 
 // Reads the whole file; a stop (end of data inside a record, overflow) ends
 // the reading like a first pass. Mean-pole lines go to means, when given,
 // in file order, each once the COL record after it (or the end) is read.
+// A scanner that takes the plain routes has every pole worked out afresh,
+// without the memo of its terms.
 void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink,
                       const MeanPoleSink& means = {});
 

@@ -9,6 +9,7 @@
 #include "export/table_export.h"
 #include "export/text_encoding.h"
 #include "platform/code_page_850.h"
+#include "plot/pole_plot.h"
 
 namespace talvoren {
 
@@ -30,13 +31,11 @@ struct Point {
     double y = 0;
 };
 
-// The folded polar stereographic projection: the distance from the centre
-// depends on the absolute latitude only; longitude 0 points up, 90 right.
+// The plot's own projection, scaled to the figure.
 Point projected(double lonDeg, double latDeg)
 {
-    double r = std::tan((90 - std::fabs(latDeg)) * pi / 180 / 2);
-    double lon = lonDeg * pi / 180;
-    return {plotCentreX + plotRadius * r * std::sin(lon), plotCentreY - plotRadius * r * std::cos(lon)};
+    const WorldPoint world = worldPointOf(static_cast<float>(lonDeg), static_cast<float>(latDeg));
+    return {plotCentreX + plotRadius * static_cast<double>(world.u), plotCentreY - plotRadius * static_cast<double>(world.v)};
 }
 
 // The point of the frame at the mean longitude of two poles, taken across

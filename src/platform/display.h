@@ -16,8 +16,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvoren {
 
@@ -40,6 +42,21 @@ struct ScreenPoint {
     float y = 0;
 };
 
+// The bytes of a circle of one radius about a centre at one place in its
+// byte, as stretches of rows relative to the centre's row and byte.
+struct CircleRun {
+    int dy = 0;
+    int byteOffset = 0;
+    std::size_t first = 0; // into masks
+    std::size_t count = 0;
+};
+struct CircleShape {
+    int r = -1;
+    int phase = -1; // the centre's x modulo 8
+    std::vector<CircleRun> runs;
+    std::vector<std::uint8_t> masks;
+};
+
 enum class LineEnd { Stay, NewLine };
 enum class LineShape { Line, Box };
 
@@ -57,8 +74,12 @@ struct Display {
     int cursorRow = 1;
     int cursorColumn = 1; // 1 to 80; 81 means "waiting after column 80"
     bool graphics = false;
-    bool keyLineHidden = false;
-    std::uint64_t changeCount = 0; // grows with every pixel write that changes the screen
+    // Every drawing pixel by pixel through setPixel, none of the row-at-a-time
+    // routes: the plain rules, for checking the quicker routes against.
+    bool plainRoutes = false;
+    // The circles drawn last, a few radii and centre places at a time; the
+    // plain routes leave it alone.
+    std::array<CircleShape, 32> circles{};
     Presenter* presenter = nullptr; // where keys come from; none: pollKey finds no key
 };
 
@@ -67,7 +88,7 @@ struct Display {
 // million pixels to the left or above: far off the screen, never overflowing.
 int pixelOf(float coordinate);
 
-// Nothing of the model changes but the flag: no key line is ever drawn.
+// Nothing of the model changes: no key line is ever drawn.
 void hideKeyLine(Display& display);
 // Graphics showing; the screen and the text record cleared, cursor to (1, 1).
 void graphicsMode(Display& display);
@@ -86,42 +107,38 @@ void printText(Display& display, std::string_view text, LineEnd end);
 
 namespace displayDetail {
 
-// The one place a pixel is written: everything drawn comes through here (or
-// through setPixelBlock, which keeps the same bookkeeping a row at a time).
-// A change of the pixel is counted in changes, which the caller adds to the
-// display's count when its drawing is done.
-inline void writePixel(Display& display, int x, int y, int colour, std::uint64_t& changes)
+// The pixels of mask in the byte at index take colour; every pixel set is
+// also kept in the afterglow. The bookkeeping of both writes below.
+inline void writeByte(Display& display, std::size_t index, std::uint8_t mask, int colour)
 {
-    if (x < 0 || x >= screenWidthPx || y < 0 || y >= screenHeightPx)
-        return;
-    const auto index = static_cast<std::size_t>(y * screenRowBytes + x / 8);
-    const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
-    const std::uint8_t before = display.pixels[index];
-    const std::uint8_t after = colour != 0 ? static_cast<std::uint8_t>(before | bit)
-                                           : static_cast<std::uint8_t>(before & ~bit);
-    display.pixels[index] = after;
-    changes += after != before ? 1u : 0u;
-    if (colour != 0)
-        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | bit);
+    if (colour != 0) {
+        display.pixels[index] = static_cast<std::uint8_t>(display.pixels[index] | mask);
+        display.afterglow[index] = static_cast<std::uint8_t>(display.afterglow[index] | mask);
+    } else {
+        display.pixels[index] = static_cast<std::uint8_t>(display.pixels[index] & ~mask);
+    }
 }
 
 } // namespace displayDetail
 
-// Colour 0 clears, any other value sets; pixels off the screen are skipped.
+// The two places a pixel is written; every drawing comes through one of them.
+//
+// One pixel: colour 0 clears, any other value sets; pixels off the screen
+// are skipped.
 inline void setPixel(Display& display, int x, int y, int colour)
 {
-    std::uint64_t changes = 0;
-    displayDetail::writePixel(display, x, y, colour, changes);
-    display.changeCount += changes;
+    if (x < 0 || x >= screenWidthPx || y < 0 || y >= screenHeightPx)
+        return;
+    const auto column = static_cast<unsigned>(x);
+    displayDetail::writeByte(display, static_cast<std::size_t>(y) * screenRowBytes + column / 8,
+                             static_cast<std::uint8_t>(0x80u >> (column % 8)), colour);
 }
-// Sets to colour 1 the pixels of a block of width by height pixels (width
-// times height at most 32) at x, y whose bits in pattern are 1: row i of the
-// block, from the top, in bits (height - 1 - i) x width and up, its left
-// pixel the highest. The same as setPixel(x + j, y + i, 1) for each of them,
-// with the same count of changes and the same afterglow, but a row at a time.
-void setPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
-// The same block cleared: setPixel(x + j, y + i, 0) for each 1 bit of pattern.
-void clearPixelBlock(Display& display, int x, int y, std::uint32_t pattern, int width, int height);
+// A stretch of whole bytes of pixel row y: the pixels whose bits are 1 in
+// masks take colour, masks[k] covering pixels 8 (firstByte + k) to
+// 8 (firstByte + k) + 7, the leftmost in its high bit. The same as setPixel
+// on each of them; bytes off the screen, and rows off it, are skipped.
+void writeRowBytes(Display& display, int y, int firstByte, std::span<const std::uint8_t> masks, int colour);
+
 bool pixelAt(const Display& display, int x, int y);
 
 // Both ends are rounded; the line has one pixel per step along its longer

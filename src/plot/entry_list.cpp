@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 #include "datafile/records.h"
 #include "platform/display.h"
@@ -39,15 +36,6 @@ struct PixelOffset {
 constexpr std::array<PixelOffset, 5> cursorGlyph{{{0, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 4}}};
 constexpr std::array<PixelOffset, 5> markGlyph{{{0, 1}, {0, 3}, {1, 2}, {2, 1}, {2, 3}}};
 
-// Appends text and then blanks up to width characters; a longer text is
-// appended whole and gets no blank, so the next field follows it directly.
-void appendPadded(std::string& out, const std::string& text, std::size_t width)
-{
-    out += text;
-    if (text.size() < width)
-        out.append(width - text.size(), ' ');
-}
-
 void drawMarkCell(Display& display, int row, int cellColumn, int mark)
 {
     // The ">" is drawn and at once cleared again: it is lit only for the
@@ -74,78 +62,26 @@ ListPlace listPlaceOf(int entryIndex)
     return {entryIndex - 55, thirdListColumn};
 }
 
-namespace {
-
-// The number of commas among eight bytes: a byte of the word XORed with the
-// comma is 0 exactly where a comma stood, and adding 0x7F to its low seven
-// bits carries into its high bit for every other byte.
-std::size_t commasInWord(std::uint64_t word)
-{
-    constexpr std::uint64_t commas = 0x2C2C2C2C2C2C2C2Cu;
-    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t x = word ^ commas;
-    const std::uint64_t nonZero = ((x & lowBits) + lowBits) | x;
-    // One high bit for each byte that was 0, gathered and counted.
-    const std::uint64_t zeroFlags = (~nonZero & ~lowBits) >> 7;
-    return static_cast<std::size_t>((zeroFlags * 0x0101010101010101u) >> 56);
-}
-
-} // namespace
-
 int sampleCountOf(const std::string& sampleList)
 {
-    // Eight bytes at a time where they reach: a label is drawn for every
-    // entry, and its sample list is read whole for the count.
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + sizeof(std::uint64_t) <= sampleList.size(); i += sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, sampleList.data() + i, sizeof word);
-        count += commasInWord(word);
-    }
-    count += static_cast<std::size_t>(std::count(sampleList.begin() + static_cast<std::ptrdiff_t>(i), sampleList.end(), ','));
-    return 1 + static_cast<int>(count);
+    return 1 + static_cast<int>(std::count(sampleList.begin(), sampleList.end(), ','));
 }
-
-namespace {
-
-// numberText of recent values, by their bit pattern: the labels of a data
-// file repeat few alpha95 values and fewer sample counts, and the text of a
-// value never changes.
-struct NumberTextMemo {
-    static constexpr std::size_t slots = 256;
-    std::array<std::uint32_t, slots> bits{};
-    std::array<std::string, slots> texts{};
-    std::array<bool, slots> filled{};
-
-    const std::string& textOf(float value)
-    {
-        const std::uint32_t key = std::bit_cast<std::uint32_t>(value);
-        const std::size_t slot = (key ^ (key >> 15) ^ (key >> 23)) % slots;
-        if (!filled[slot] || bits[slot] != key) {
-            bits[slot] = key;
-            texts[slot] = numberText(value);
-            filled[slot] = true;
-        }
-        return texts[slot];
-    }
-};
-
-NumberTextMemo& labelNumberTexts()
-{
-    static NumberTextMemo memo;
-    return memo;
-}
-
-} // namespace
 
 std::string entryLabelText(const PoleEntry& entry)
 {
-    NumberTextMemo& memo = labelNumberTexts();
-    std::string label;
-    appendPadded(label, entry.entryName, nameFieldWidth);
-    appendPadded(label, memo.textOf(entry.siteAlpha95), alphaFieldWidth);
-    label += memo.textOf(static_cast<float>(sampleCountOf(entry.sampleList)));
+    // Blanks with room for every field at its longest, the fields written
+    // over them and the rest cut off.
+    std::string label(entry.entryName.size() + nameFieldWidth + alphaFieldWidth + 2 * numberTextRoom, ' ');
+    char* const start = label.data();
+    char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
+    at = std::max(at, start + nameFieldWidth);
+    char* const alphaStart = at;
+    at = putNumberText(at, entry.siteAlpha95);
+    // putNumberText may leave its own characters past the text's end.
+    if (at < alphaStart + alphaFieldWidth)
+        at = std::fill_n(at, alphaStart + alphaFieldWidth - at, ' ');
+    at = putNumberText(at, static_cast<float>(sampleCountOf(entry.sampleList)));
+    label.resize(static_cast<std::size_t>(at - start));
     return label;
 }
 
@@ -154,27 +90,7 @@ void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMO
 void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
 {
     const ListPlace place = listPlaceOf(entryIndex);
-    // entryLabelText, put together on the stack: a label is drawn for every
-    // entry of a file, and most do not fit a short string.
-    NumberTextMemo& memo = labelNumberTexts();
-    const std::string& alpha = memo.textOf(entry.siteAlpha95);
-    const std::string& count = memo.textOf(static_cast<float>(sampleCountOf(entry.sampleList)));
-    std::array<char, 64> label{};
-    const std::size_t most = entry.entryName.size() + nameFieldWidth + alpha.size() + alphaFieldWidth + count.size();
-    if (most > label.size()) {
-        drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
-        return;
-    }
-    std::size_t size = 0;
-    const auto append = [&](const std::string& text, std::size_t width) {
-        size += text.copy(label.data() + size, text.size());
-        for (std::size_t i = text.size(); i < width; ++i)
-            label[size++] = ' ';
-    };
-    append(entry.entryName, nameFieldWidth);
-    append(alpha, alphaFieldWidth);
-    append(count, 0);
-    drawSmallText(display, std::string_view(label.data(), size), place.row, place.column + 1);
+    drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
 }
 
 void drawCursorAndMarks(Display& display, int entryIndex, int mark)

@@ -13,4 +13,17 @@ JoinPath joinPathOf(const SiteContext& site, float latDeg)
     return product >= 0 ? JoinPath::Direct : JoinPath::OverFrame;
 }
 
+void rememberPreviousPole(SiteContext& site, const PoleEntry& entry)
+{
+    site.previousName = entry.entryName;
+    site.previousLon = entry.poleLon;
+    site.previousLat = entry.poleLat;
+}
+
+void followKeptEntry(SiteContext& site, const PoleEntry& entry)
+{
+    site.firstOfSite = false;
+    rememberPreviousPole(site, entry);
+}
+
 } // namespace talvoren

@@ -7,6 +7,7 @@
 namespace talvoren {
 
 struct SiteContext;
+struct PoleEntry;
 
 enum class JoinPath {
     None,      // the first entry of its site, or another site's entry before it
@@ -17,5 +18,13 @@ enum class JoinPath {
 // The path for a new kept entry of latitude latDeg, from the previous-entry
 // state of the site context as it stands before the entry is drawn.
 JoinPath joinPathOf(const SiteContext& site, float latDeg);
+
+// The previous-entry state of a pole that the next entry may be joined from:
+// the entry's name, longitude and latitude.
+void rememberPreviousPole(SiteContext& site, const PoleEntry& entry);
+// The previous-entry state after a kept entry: it is no longer the first of
+// its site, and the next entry of its site is joined from it. The plot and
+// the exports both follow every kept entry with this step.
+void followKeptEntry(SiteContext& site, const PoleEntry& entry);
 
 } // namespace talvoren

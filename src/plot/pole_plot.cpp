@@ -10,7 +10,6 @@
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
 #include "poles/site_pole.h"
-#include "poles/site_pole_memo.h"
 
 namespace talvoren {
 
@@ -25,15 +24,6 @@ constexpr double yScale = -64;  // half the height, 12 - 140
 constexpr double yCentre = 76;
 constexpr int frameRadiusPx = 152;
 constexpr int symbolRadiusPx = 2;
-// The circle of radius 2, as drawCircle draws it: three rows of five pixels
-// about the centre, the top row first.
-constexpr std::uint32_t symbolRingPattern = 0b01110'10001'01110;
-constexpr int symbolRingWidthPx = 5;
-constexpr int symbolRingHeightPx = 3;
-// The bar is three pixels wide, or fewer far off the screen where the
-// coordinates are held; a pixel block holds a row of up to 16.
-constexpr int maxBarWidthPx = 16;
-
 // Ticks at 0, 15 and 30 degrees either way; tan 15 and tan 30 are the
 // projected radii of latitudes 60 and 30.
 constexpr std::array<int, 5> tickAnglesDeg{-30, -15, 0, 15, 30};
@@ -91,10 +81,8 @@ void joinToPrevious(Display& display, const SiteContext& site, ScreenPoint p, fl
 
 } // namespace
 
-void printPromptLines(Display& display)
+void blankPromptRows(Display& display)
 {
-    // 160 blanks clear text rows 23 and 24 whole; the cursor then waits
-    // after column 80 of row 24 and nothing scrolls.
     static constexpr std::array<char, 2 * textColumns> blanks = [] {
         std::array<char, 2 * textColumns> row{};
         row.fill(' ');
@@ -102,10 +90,22 @@ void printPromptLines(Display& display)
     }();
     moveTextCursor(display, 23, 1);
     printText(display, std::string_view(blanks.data(), blanks.size()), LineEnd::Stay);
+}
+
+void printPromptLines(Display& display)
+{
+    blankPromptRows(display);
     moveTextCursor(display, 23, 1);
     printText(display, markPrompt, LineEnd::NewLine);
     moveTextCursor(display, 24, 1);
     printText(display, commandPrompt, LineEnd::Stay);
+}
+
+void showRewriteProgress(Display& display)
+{
+    blankPromptRows(display);
+    moveTextCursor(display, 23, 1);
+    printText(display, "Copiando os resultados...", LineEnd::NewLine);
 }
 
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
@@ -126,86 +126,29 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     drawListHeader(display);
 }
 
-namespace {
-
-// The projection's terms of the rounded pole positions, remembered by the
-// exact bits of their arguments as the site-pole terms are: poles are
-// rounded to a tenth of a degree, so a few thousand latitudes and
-// longitudes come back again and again. A slot holds the results of the very
-// calls screenPointOf makes on that argument, so the points are the same to
-// the last bit. The tables hold values of pure functions only, so one pair
-// serves the whole run.
-struct LongitudeTerms {
-    double sinLon = 0;
-    double cosLon = 0;
-};
-struct RadiusSlot {
-    std::uint64_t key = 0;
-    float terms = 0; // the distance from the centre
-};
-struct LongitudeSlot {
-    std::uint64_t key = 0;
-    LongitudeTerms terms{};
-};
-std::array<RadiusSlot, directionMemoSlots> radii{};
-std::array<LongitudeSlot, directionMemoSlots> longitudes{};
-
-// The distance from the centre depends on the absolute latitude only.
-float radiusOf(float absoluteLatDeg)
+WorldPoint worldPointOf(float lonDeg, float latDeg)
 {
-    return rememberedTerms(radii, absoluteLatDeg, [](float latDeg) {
-        const double colatitudeRad = (90.0 - static_cast<double>(latDeg)) * static_cast<double>(RAD);
-        return static_cast<float>(std::tan(colatitudeRad / 2));
-    });
+    // Both hemispheres fold onto one disk: the distance from the centre
+    // depends on the absolute latitude only.
+    const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
+    const float r = static_cast<float>(std::tan(colatitudeRad / 2));
+    const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
+    return {static_cast<float>(static_cast<double>(r) * std::sin(lonRad)),
+            static_cast<float>(static_cast<double>(r) * std::cos(lonRad))};
 }
-
-const LongitudeTerms& longitudeTermsOf(float lonDeg)
-{
-    return rememberedTerms(longitudes, lonDeg, [](float lon) {
-        const double lonRad = static_cast<double>(lon) * static_cast<double>(RAD);
-        return LongitudeTerms{std::sin(lonRad), std::cos(lonRad)};
-    });
-}
-
-} // namespace
 
 ScreenPoint screenPointOf(float lonDeg, float latDeg)
 {
-    // Both hemispheres fold onto one disk.
-    const float r = radiusOf(std::fabs(latDeg));
-    const LongitudeTerms& direction = longitudeTermsOf(lonDeg);
-    const float u = static_cast<float>(static_cast<double>(r) * direction.sinLon);
-    const float v = static_cast<float>(static_cast<double>(r) * direction.cosLon);
-    return {screenX(static_cast<double>(u)), screenY(static_cast<double>(v))};
+    const WorldPoint world = worldPointOf(lonDeg, latDeg);
+    return {screenX(static_cast<double>(world.u)), screenY(static_cast<double>(world.v))};
 }
 
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
 {
+    drawCircle(display, point, symbolRadiusPx, 1);
     // The bar fills the ring of a northern pole (latitude 0 counts as
     // northern) and clears the middle of a southern one.
-    const int barColour = latDeg >= 0 ? 1 : 0;
-    const ScreenPoint barStart{point.x - 1, point.y};
-    const ScreenPoint barEnd{point.x + 1, point.y};
-    // The ring is the circle of radius 2 and the bar a line across, each
-    // rounded as drawCircle and drawLine round them; both are written as
-    // pixel blocks, a row at a time, which leaves the screen as the circle
-    // and the line would.
-    const int centreX = pixelOf(point.x);
-    const int centreY = pixelOf(point.y);
-    const int barFirstX = pixelOf(barStart.x);
-    const int barWidth = pixelOf(barEnd.x) - barFirstX + 1;
-    if (barWidth < 1 || barWidth > maxBarWidthPx) {
-        drawCircle(display, point, symbolRadiusPx, 1);
-        drawLine(display, barStart, barEnd, barColour);
-        return;
-    }
-    setPixelBlock(display, centreX - symbolRadiusPx, centreY - 1, symbolRingPattern, symbolRingWidthPx,
-                  symbolRingHeightPx);
-    const std::uint32_t barPattern = (std::uint32_t{1} << barWidth) - 1;
-    if (barColour != 0)
-        setPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
-    else
-        clearPixelBlock(display, barFirstX, centreY, barPattern, barWidth, 1);
+    drawLine(display, {point.x - 1, point.y}, {point.x + 1, point.y}, latDeg >= 0 ? 1 : 0);
 }
 
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
@@ -229,16 +172,14 @@ void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int
     const ScreenPoint p = screenPointOf(lon, lat);
     drawPoleSymbol(display, p, lat);
 
-    if (site.firstOfSite) {
-        site.firstOfSite = false;
-    } else {
+    if (!site.firstOfSite) {
         joinToPrevious(display, site, p, lon, lat);
         // The symbols go over the lines, whether or not a line was drawn.
         drawPoleSymbol(display, p, lat);
         drawPoleSymbol(display, site.previousPoint, site.previousLat);
     }
 
-    rememberPreviousEntry(site, table, n);
+    followKeptEntry(site, entry);
     site.previousPoint = p;
 }
 
@@ -246,10 +187,7 @@ void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n)
 {
     // previousPoint is left alone: after a dropped entry it still holds the
     // point of the last entry drawn, and plotEntry sets it for a drawn one.
-    const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
-    site.previousName = entry.entryName;
-    site.previousLon = entry.poleLon;
-    site.previousLat = entry.poleLat;
+    rememberPreviousPole(site, table.entries[static_cast<std::size_t>(n)]);
 }
 
 } // namespace talvoren

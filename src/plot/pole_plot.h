@@ -19,10 +19,25 @@ inline constexpr std::uint16_t sparseStyle = 0x8888;
 // The two prompt lines of the plot screen, printed again after a mean report.
 inline constexpr std::string_view markPrompt = "Mude as marcas (x) usando <ENTER> e as teclas de flechas";
 inline constexpr std::string_view commandPrompt = "(M)edia  (G)rava   (N)ormal   (R)everso   (T)udo   (F)im";
+// Blanks text rows 23 and 24; the cursor then waits after column 80 of row
+// 24 and nothing scrolls.
+void blankPromptRows(Display& display);
 // Blanks text rows 23 and 24 and prints both prompts there.
 void printPromptLines(Display& display);
+// Blanks text rows 23 and 24 and tells there that the results are being
+// written into the data file.
+void showRewriteProgress(Display& display);
 
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2);
+// The polar stereographic projection of a pole in degrees, both hemispheres
+// folded onto one disk: u and v from -1 to 1, v upwards, longitude 0 up and
+// 90 to the right; single precision, for the screen and the figures alike.
+struct WorldPoint {
+    float u = 0;
+    float v = 0;
+};
+WorldPoint worldPointOf(float lonDeg, float latDeg);
+// The projection on the screen: x = 152 u + 180, y = -64 v + 76.
 ScreenPoint screenPointOf(float lonDeg, float latDeg);
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg);
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);

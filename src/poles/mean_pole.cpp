@@ -48,12 +48,11 @@ MeanSums markedSums(const std::vector<MarkedPole>& marked, float siteLat, float 
 
         // The last rotation of the site pole goes straight into the sums:
         // its components are never stored on their own.
-        const SitePoleFrame f = sitePoleFrame(pole.poleLon, pole.poleLat, siteLat, siteLon);
-        const double cosBeta = std::cos(wide(f.beta));
-        const double sinBeta = std::sin(wide(f.beta));
-        s.tx = static_cast<float>((cosBeta * wide(f.vx) + wide(s.tx)) + sinBeta * wide(f.vy));
-        s.ty = static_cast<float>((wide(s.ty) - sinBeta * wide(f.vx)) + cosBeta * wide(f.vy));
-        s.tz = static_cast<float>(wide(s.tz) + wide(f.vz));
+        const SiteRotation r = siteRotation(siteLat, siteLon);
+        const SiteAxesVector v = poleInSiteAxes(declinationTerms(pole.poleLon), inclinationTerms(pole.poleLat), r);
+        s.tx = static_cast<float>((r.cosBeta * wide(v.vx) + wide(s.tx)) + r.sinBeta * wide(v.vy));
+        s.ty = static_cast<float>((wide(s.ty) - r.sinBeta * wide(v.vx)) + r.cosBeta * wide(v.vy));
+        s.tz = static_cast<float>(wide(s.tz) + wide(v.vz));
     }
     return s;
 }

@@ -1,14 +1,11 @@
 #pragma once
 // The two means of the marked entries (the Fisher mean of their poles, and
 // the mean of their poles put through sitePole at the current site), with
-// R, K and alpha95, and the report of the first mean under the plot.
+// R, K and alpha95.
 
-#include <string>
 #include <vector>
 
 namespace talvoren {
-
-struct Display;
 
 inline constexpr float meanGuard = 1E-7f;            // 0x33D6BF95
 inline constexpr float alphaExponentNumerator = 2.9957f; // 0x403FB98C, ln 20
@@ -60,9 +57,5 @@ float alpha95Cosine(int n, float r);
 // arccos of the cosine in radians; a cosine below -1 is first raised to
 // cosineFloor, exactly -1 stays.
 float alpha95FromCosine(float cos95);
-
-// Shows the first mean on text rows 19 to 22, waits for a key, puts the
-// prompt lines back and returns the key that closed the report.
-std::string showMeanReport(Display& display, const MeanPole& mean);
 
 } // namespace talvoren

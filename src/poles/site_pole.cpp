@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "poles/site_pole_memo.h"
+
 // The pole of a geocentric axial dipole lies 90 degrees minus the
 // palaeolatitude away from the site, where tan I = 2 tan(palaeolatitude), on
 // the great circle that leaves the site in the azimuth of the declination.
@@ -22,44 +24,56 @@ double wide(float value) { return static_cast<double>(value); }
 
 } // namespace
 
-SitePoleFrame sitePoleFrame(float declination, float inclination, float siteLat, float siteLon)
+DeclinationTerms declinationTerms(float declination)
 {
-    const double pi = wide(PI);
-    const double rad = wide(RAD);
-    SitePoleFrame f;
-
     // 1. Frame longitude of the pole: 270 degrees minus the declination.
-    f.phi = static_cast<float>((3.0 * pi) / 2.0 - wide(declination) * rad);
+    const float phi = static_cast<float>((3.0 * wide(PI)) / 2.0 - wide(declination) * wide(RAD));
+    return DeclinationTerms{std::cos(wide(phi)), std::sin(wide(phi))};
+}
+
+InclinationTerms inclinationTerms(float inclination)
+{
     // 2. Palaeolatitude from the dipole formula tan I = 2 tan(lambda).
-    f.lambda = static_cast<float>(std::atan(std::tan(wide(inclination) * rad) * 0.5));
-    // 3. The pole as a unit vector of the site frame.
-    const double cosLambda = std::cos(wide(f.lambda)); // one call serves both
-    f.ux = static_cast<float>(cosLambda * std::cos(wide(f.phi)));
-    f.uy = static_cast<float>(cosLambda * std::sin(wide(f.phi)));
-    f.uz = static_cast<float>(std::sin(wide(f.lambda)));
+    const float lambda = static_cast<float>(std::atan(std::tan(wide(inclination) * wide(RAD)) * 0.5));
+    return InclinationTerms{std::cos(wide(lambda)), static_cast<float>(std::sin(wide(lambda)))};
+}
+
+SiteRotation siteRotation(float siteLat, float siteLon)
+{
     // 4. Rotation angles: the site's colatitude and 90 degrees minus its longitude.
-    f.alpha = static_cast<float>(pi / 2.0 - wide(siteLat) * rad);
-    f.beta = static_cast<float>(pi / 2.0 - wide(siteLon) * rad);
+    const float alpha = static_cast<float>(wide(PI) / 2.0 - wide(siteLat) * wide(RAD));
+    const float beta = static_cast<float>(wide(PI) / 2.0 - wide(siteLon) * wide(RAD));
+    return SiteRotation{std::cos(wide(alpha)), std::sin(wide(alpha)), std::cos(wide(beta)), std::sin(wide(beta))};
+}
+
+SiteAxesVector poleInSiteAxes(const DeclinationTerms& d, const InclinationTerms& i, const SiteRotation& r)
+{
+    // 3. The pole as a unit vector of the site frame.
+    const float ux = static_cast<float>(i.cosLambda * d.cosPhi);
+    const float uy = static_cast<float>(i.cosLambda * d.sinPhi);
+    const float uz = i.uz;
     // 5. Rotation about the x axis by alpha.
-    const double cosAlpha = std::cos(wide(f.alpha));
-    const double sinAlpha = std::sin(wide(f.alpha));
-    f.vx = f.ux;
-    f.vy = static_cast<float>(cosAlpha * wide(f.uy) + sinAlpha * wide(f.uz));
-    f.vz = static_cast<float>(-sinAlpha * wide(f.uy) + cosAlpha * wide(f.uz));
-    return f;
+    SiteAxesVector v;
+    v.vx = ux;
+    v.vy = static_cast<float>(r.cosAlpha * wide(uy) + r.sinAlpha * wide(uz));
+    v.vz = static_cast<float>(-r.sinAlpha * wide(uy) + r.cosAlpha * wide(uz));
+    return v;
+}
+
+LatLon sitePoleOf(const DeclinationTerms& d, const InclinationTerms& i, const SiteRotation& r)
+{
+    const SiteAxesVector v = poleInSiteAxes(d, i, r);
+    // 6. Rotation about the z axis by beta.
+    const float px = static_cast<float>(r.cosBeta * wide(v.vx) + r.sinBeta * wide(v.vy));
+    const float py = static_cast<float>(-r.sinBeta * wide(v.vx) + r.cosBeta * wide(v.vy));
+    // 7. Back to latitude and longitude.
+    const VectorDirection pole = vectorLatLon(px, py, v.vz, sitePoleGuard);
+    return LatLon{pole.lat, pole.lon};
 }
 
 LatLon sitePole(float declination, float inclination, float siteLat, float siteLon)
 {
-    const SitePoleFrame f = sitePoleFrame(declination, inclination, siteLat, siteLon);
-    // 6. Rotation about the z axis by beta.
-    const double cosBeta = std::cos(wide(f.beta));
-    const double sinBeta = std::sin(wide(f.beta));
-    const float px = static_cast<float>(cosBeta * wide(f.vx) + sinBeta * wide(f.vy));
-    const float py = static_cast<float>(-sinBeta * wide(f.vx) + cosBeta * wide(f.vy));
-    // 7. Back to latitude and longitude.
-    const VectorDirection d = vectorLatLon(px, py, f.vz, sitePoleGuard);
-    return LatLon{d.lat, d.lon};
+    return sitePoleOf(declinationTerms(declination), inclinationTerms(inclination), siteRotation(siteLat, siteLon));
 }
 
 VectorDirection vectorLatLon(float x, float y, float z, float guard)
@@ -107,9 +121,10 @@ float roundToTenth(float angleRad)
     return roundDegreesToTenth(wide(angleRad) * wide(DEG));
 }
 
-EntryPole entryPole(float declination, float inclination, float siteLat, float siteLon)
+EntryPole entryPole(float declination, float inclination, float siteLat, float siteLon, SitePoleMemo* memo)
 {
-    const LatLon pole = sitePole(declination, inclination, siteLat, siteLon);
+    const LatLon pole = memo != nullptr ? memoisedSitePole(*memo, declination, inclination, siteLat, siteLon)
+                                        : sitePole(declination, inclination, siteLat, siteLon);
     return EntryPole{roundToTenth(pole.lat), roundToTenth(pole.lon)};
 }
 

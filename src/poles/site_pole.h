@@ -26,19 +26,43 @@ struct VectorDirection {
     float usedX = 0; // x, or the guard when x was 0
 };
 
-// The intermediate quantities of sitePole, steps 1 to 6, each stored in
-// single precision; the mean of marked entries sums them in its own order.
-struct SitePoleFrame {
-    float phi = 0, lambda = 0;
-    float ux = 0, uy = 0, uz = 0;
-    float alpha = 0, beta = 0;
+// The pole is composed of terms that each depend on one input alone, so
+// that a memo can hold them: the frame longitude phi = 3 PI / 2 - D RAD and
+// the palaeolatitude lambda = atan(tan(I RAD) / 2) of the direction, and the
+// rotation angles alpha = PI / 2 - latitude RAD and beta = PI / 2 -
+// longitude RAD of the site.
+struct DeclinationTerms {
+    double cosPhi = 0;
+    double sinPhi = 0;
+};
+struct InclinationTerms {
+    double cosLambda = 0;
+    float uz = 0; // sin lambda, stored
+};
+struct SiteRotation {
+    double cosAlpha = 0;
+    double sinAlpha = 0;
+    double cosBeta = 0;
+    double sinBeta = 0;
+};
+DeclinationTerms declinationTerms(float declination);
+InclinationTerms inclinationTerms(float inclination);
+SiteRotation siteRotation(float siteLat, float siteLon);
+
+// The pole as a unit vector of the site frame (ux, uy, uz), turned about the
+// x axis by alpha: every component stored in single precision.
+struct SiteAxesVector {
     float vx = 0, vy = 0, vz = 0;
 };
+SiteAxesVector poleInSiteAxes(const DeclinationTerms& d, const InclinationTerms& i, const SiteRotation& r);
+// The last rotation, about the z axis by beta, and the pole's latitude and
+// longitude in radians: the one formula of the pole.
+LatLon sitePoleOf(const DeclinationTerms& d, const InclinationTerms& i, const SiteRotation& r);
+
+struct SitePoleMemo;
 
 // Declination and inclination of a direction and the site position, all in
-// degrees, to the frame quantities of the pole computation.
-SitePoleFrame sitePoleFrame(float declination, float inclination, float siteLat, float siteLon);
-// The pole in radians.
+// degrees; the pole in radians.
 LatLon sitePole(float declination, float inclination, float siteLat, float siteLon);
 VectorDirection vectorLatLon(float x, float y, float z, float guard);
 // Radians to degrees rounded to 0.1, an exact half upwards.
@@ -52,8 +76,10 @@ struct EntryPole {
     float poleLat = 0; // degrees, rounded to 0.1
     float poleLon = 0; // degrees, rounded to 0.1, 0 to 360
 };
-// The rounded pole of a site-mean direction (degrees in, degrees out).
-EntryPole entryPole(float declination, float inclination, float siteLat, float siteLon);
+// The rounded pole of a site-mean direction (degrees in, degrees out), with
+// its terms from the memo when one is given, worked out afresh without.
+EntryPole entryPole(float declination, float inclination, float siteLat, float siteLon,
+                    SitePoleMemo* memo = nullptr);
 // Whether the filter keeps a pole of this rounded latitude: dropped when
 // poleLat times the filter is below zero, so 0.0 passes every filter.
 bool filterKeeps(PolarityFilter filter, float poleLat);

@@ -1,47 +1,20 @@
 #pragma once
-// The rounded pole of a site mean, as entryPole gives it, with its sines,
-// cosines and tangents remembered. Declinations and inclinations are
-// recorded to a tenth of a degree, so the same few thousand values come back
-// again and again, and every site mean of one site shares its rotation. The
-// remembered results are those of the very calls entryPole makes, on the same
-// arguments, so every result is the same to the last bit; only the calls
-// that would repeat are spared.
+// The terms of the pole (declinationTerms, inclinationTerms, siteRotation)
+// remembered by their arguments. Declinations and inclinations are recorded
+// to a tenth of a degree, so the same few thousand values come back again
+// and again, and every site mean of one site shares its rotation. A
+// remembered term is the very result of its function on the same argument,
+// so every pole is the same to the last bit; only the calls that would
+// repeat are spared. This saves 4 % of the instructions of the benchmark's
+// first pass (callgrind, its 10 MB file).
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "poles/site_pole.h"
 
 namespace talvoren {
-
-// What the declination alone decides: the cosine and sine of the frame
-// longitude phi of step 1.
-struct DeclinationTerms {
-    double cosPhi = 0;
-    double sinPhi = 0;
-};
-
-// What the inclination alone decides: the cosine of the palaeolatitude
-// lambda of step 2 and the stored uz of step 3.
-struct InclinationTerms {
-    double cosLambda = 0;
-    float uz = 0;
-};
-
-// What the site position alone decides: the cosines and sines of the
-// rotation angles alpha and beta of step 4.
-struct SiteRotation {
-    double cosAlpha = 0;
-    double sinAlpha = 0;
-    double cosBeta = 0;
-    double sinBeta = 0;
-};
-
-DeclinationTerms declinationTerms(float declination);
-InclinationTerms inclinationTerms(float inclination);
-SiteRotation siteRotation(float siteLat, float siteLon);
 
 // A slot remembers the terms of one argument, named by its exact bits with a
 // presence bit above them: a zero key is an empty slot, which no argument
@@ -64,30 +37,10 @@ inline constexpr std::size_t directionMemoSlots = 4096;
 // The slot of an argument in a table of directionMemoSlots.
 std::size_t directionSlotOf(float argument);
 
-// The key of an argument in its slot: its bits and the presence bit.
-inline std::uint64_t directionMemoKeyOf(float argument)
-{
-    return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(argument);
-}
-
-// The terms of an argument from its slot of a table of such slots (a key
-// and terms); worked out by terms and left in the slot when the slot holds
-// another value, or none.
-template <typename Slot, typename Terms>
-const auto& rememberedTerms(std::array<Slot, directionMemoSlots>& table, float argument, Terms terms)
-{
-    Slot& slot = table[directionSlotOf(argument)];
-    const std::uint64_t key = directionMemoKeyOf(argument);
-    if (slot.key != key) {
-        slot.key = key;
-        slot.terms = terms(argument);
-    }
-    return slot.terms;
-}
-
-// The memo of one run. Its contents are values of pure functions of their
-// keys, so a memo can be shared by any number of computations, kept for the
-// whole run, or started afresh, without a change in any result.
+// The memo of one run, held by the run and handed to entryPole. Its
+// contents are values of pure functions of their keys, so a memo can be
+// shared by any number of computations, kept for the whole run, or started
+// afresh, without a change in any result.
 struct SitePoleMemo {
     std::array<DeclinationSlot, directionMemoSlots> declinations{};
     std::array<InclinationSlot, directionMemoSlots> inclinations{};
@@ -99,11 +52,8 @@ struct SitePoleMemo {
     SiteRotation site{};
 };
 
-// sitePole(declination, inclination, siteLat, siteLon), taking the terms it
-// has seen before from the memo and leaving the new ones there.
+// sitePoleOf the terms of the arguments, those seen before taken from the
+// memo and the new ones left there.
 LatLon memoisedSitePole(SitePoleMemo& memo, float declination, float inclination, float siteLat, float siteLon);
-// entryPole the same way: memoisedSitePole rounded to tenths of a degree.
-EntryPole memoisedEntryPole(SitePoleMemo& memo, float declination, float inclination, float siteLat,
-                            float siteLon);
 
 } // namespace talvoren

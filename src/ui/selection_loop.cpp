@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/presenter.h"
 #include "plot/entry_list.h"
+#include "plot/mean_report.h"
 #include "plot/pole_plot.h"
 #include "poles/mean_pole.h"
 #include "results/results_store.h"

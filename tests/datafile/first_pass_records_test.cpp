@@ -161,61 +161,21 @@ TEST(Records, AnUnquotedSampleListKeepsOnlyItsFirstName)
     EXPECT_EQ(readText(scanner), "A2"); // the first field of a record with another tag
 }
 
-// Site means at the equator, longitude 0, where D = 0 gives a pole at 90 N
-// and D = 180 one at 90 S.
-const char* const northMean = " 0 0 3 \"A\"\r\n";
-const char* const southMean = " 180 0 4 \"B\"\r\n";
-
-EntryOutcome readMean(const char* items, SiteContext& site, EntryTable& table, PolarityFilter filter)
+// The sample list is read into the storage of the table's next slot, and
+// a full table leaves the items their own.
+TEST(SiteMeanRecord, ReadsTheItemsIntoTheNextSlotsStorage)
 {
-    FieldScanner scanner = scannerOverText(items);
-    return readSiteMeanRecord(scanner, site, table, filter, nullptr);
-}
-
-TEST(SiteMeanRecord, KeptEntriesTakeTheSiteNameAndDroppedOnesGiveTheirSlotBack)
-{
-    SiteContext site;
-    site.siteName = "1201";
     EntryTable table;
-    EXPECT_EQ(readMean(northMean, site, table, PolarityFilter::Reversed), EntryOutcome::Dropped);
-    EXPECT_EQ(table.count, 0);
-    EXPECT_EQ(site.previousName, ""); // the empty entry 0
-    EXPECT_TRUE(site.firstOfSite);    // a dropped first entry leaves it set
-
-    EXPECT_EQ(readMean(southMean, site, table, PolarityFilter::Reversed), EntryOutcome::Kept);
-    ASSERT_EQ(table.count, 1);
-    const PoleEntry& entry = table.entries[1];
-    EXPECT_EQ(entry.entryName, "1201");
-    EXPECT_EQ(entry.poleLat, -90.0f);
-    EXPECT_EQ(entry.siteAlpha95, 4.0f);
-    EXPECT_EQ(entry.sampleList, "B");
-    EXPECT_EQ(entry.mark, 0);
-}
-
-TEST(SiteMeanRecord, BeforeAnySiteTheNameIsEmptyAndThePositionZero)
-{
-    SiteContext site;
-    EntryTable table;
-    readMean(" 90 0 3 \"A\"\r\n", site, table, PolarityFilter::All);
-    EXPECT_EQ(table.entries[1].entryName, "");
-    EXPECT_EQ(table.entries[1].poleLat, 0.0f);
-    EXPECT_EQ(table.entries[1].poleLon, 90.0f);
-}
-
-TEST(SiteMeanRecord, PastNinetySixEntriesFurtherMeansAreReadButLeftOut)
-{
-    SiteContext site;
-    EntryTable table;
-    std::string text;
-    for (int k = 0; k < 100; ++k)
-        text += northMean;
-    text += "\"SIT\"";
-    FieldScanner scanner = scannerOverText(text);
-    for (int k = 0; k < 100; ++k)
-        readSiteMeanRecord(scanner, site, table, PolarityFilter::All, nullptr);
-    EXPECT_EQ(table.count, entryCapacity);
-    EXPECT_EQ(table.leftOut, 4);
-    EXPECT_EQ(readText(scanner), "SIT"); // the reading went on past every record
+    table.entries[1].sampleList.reserve(200);
+    const char* const room = table.entries[1].sampleList.data();
+    FieldScanner scanner = scannerOverText(" 10 20 3.5 \"A1,A2\"\r\n\"SIT\"");
+    const SiteMeanItems items = readSiteMeanRecord(scanner, table);
+    EXPECT_EQ(items.declination, 10.0f);
+    EXPECT_EQ(items.inclination, 20.0f);
+    EXPECT_EQ(items.alpha95, 3.5f);
+    EXPECT_EQ(items.sampleList, "A1,A2");
+    EXPECT_EQ(items.sampleList.data(), room);
+    EXPECT_EQ(readText(scanner), "SIT");
 }
 
 } // namespace

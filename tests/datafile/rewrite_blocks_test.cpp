@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/file_system.h"
 #include "results/results_store.h"
 #include "test_support.h"
@@ -71,9 +70,7 @@ TEST(RewriteBlocks, ManyBlocksReachTheDataFileInOrder)
     const std::string data = manySites(16000);
     writeFileBytes("dados.dat", data);
     writeFileBytes(resultsStoreName, storeOf1203);
-    auto display = std::make_unique<Display>();
-
-    rewriteDataFile(*display, "dados.dat", RewriteOptions{});
+    rewriteDataFile("dados.dat", RewriteOptions{});
 
     const std::string expected = rewrittenText(data, storeOf1203);
     ASSERT_GT(expected.size(), 2 * textWriterBufferSize);
@@ -101,9 +98,7 @@ TEST(RewriteBlocks, ADataFileOnAnotherFileSystemGetsTheSameBytesAsTheRewriteFile
     const std::string data = manySites(16000);
     writeFileBytes(dataFile, data);
     writeFileBytes(resultsStoreName, storeOf1203);
-    auto display = std::make_unique<Display>();
-
-    rewriteDataFile(*display, dataFile, RewriteOptions{});
+    rewriteDataFile(dataFile, RewriteOptions{});
 
     const std::string expected = rewrittenText(data, storeOf1203);
     EXPECT_EQ(readFileBytes(dataFile), expected);

@@ -14,7 +14,6 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
-#include "platform/display.h"
 #include "platform/file_errors.h"
 #include "platform/run_stop.h"
 #include "results/results_store.h"
@@ -335,15 +334,6 @@ struct InTempDirectory {
     ~InTempDirectory() { fs::current_path(previous); }
 };
 
-std::string textRow(const Display& display, int row)
-{
-    std::istringstream dump(textRecordDump(display));
-    std::string line;
-    for (int r = 1; r <= row; ++r)
-        std::getline(dump, line);
-    return line;
-}
-
 TEST(RewriteDataFile, RewritesCopiesBackAndKeepsTheOldContent)
 {
     InTempDirectory cwd;
@@ -351,19 +341,11 @@ TEST(RewriteDataFile, RewritesCopiesBackAndKeepsTheOldContent)
     const std::string store = storeOf1203 + " 1204  200.0  10.0   5.0 201.0  11.0   6.0  \"05\"\r\n";
     writeFileBytes("two sites.dat", data);
     writeFileBytes(resultsStoreName, store);
-    auto display = std::make_unique<Display>();
-    graphicsMode(*display);
-    moveTextCursor(*display, 23, 1);
-    printText(*display, "a prompt line", LineEnd::NewLine);
-    printText(*display, "and another one", LineEnd::Stay);
-
-    rewriteDataFile(*display, "two sites.dat", RewriteOptions{});
+    rewriteDataFile("two sites.dat", RewriteOptions{});
 
     EXPECT_EQ(readFileBytes("two sites.dat"), rewrittenText(data, store));
     EXPECT_EQ(readFileBytes("two sites.dat.bak"), data);
     EXPECT_EQ(readFileBytes(resultsStoreName), store);
-    EXPECT_EQ(textRow(*display, 23), "Copiando os resultados...");
-    EXPECT_EQ(textRow(*display, 24), "");
 }
 
 TEST(RewriteDataFile, WithoutBackupNoBakFile)
@@ -371,8 +353,7 @@ TEST(RewriteDataFile, WithoutBackupNoBakFile)
     InTempDirectory cwd;
     writeFileBytes("data.dat", readFileBytes(testDataPath("datafile/data/two_sites.dat")));
     writeFileBytes(resultsStoreName, storeOf1203);
-    auto display = std::make_unique<Display>();
-    rewriteDataFile(*display, "data.dat", RewriteOptions{false});
+    rewriteDataFile("data.dat", RewriteOptions{false});
     EXPECT_FALSE(fs::exists("data.dat.bak"));
 }
 
@@ -406,8 +387,7 @@ TEST(RewriteDataFile, StopLeavesDataFileOldAndTemporaryFilesKept)
         writeFileBytes("data.dat", c.data);
         writeFileBytes(resultsStoreName, storeOf1203);
         c.prepare();
-        auto display = std::make_unique<Display>();
-        RunStop stop = stopOf([&] { rewriteDataFile(*display, "data.dat", RewriteOptions{}); });
+        RunStop stop = stopOf([&] { rewriteDataFile("data.dat", RewriteOptions{}); });
         EXPECT_EQ(stop.message, c.message) << c.name;
         if (c.line != 0) {
             EXPECT_EQ(stop.fileName, "data.dat") << c.name;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "export/svg_plots.h"
 #include "export/table_export.h"
 #include "export/text_encoding.h"
+#include "plot/pole_plot.h"
 #include "test_support.h"
 
 namespace talvoren {
@@ -165,6 +167,25 @@ TEST(Plots, SymbolsAndJoiningPathsFollowThePlotsRules)
     EXPECT_EQ(countOf(svg, "class=\"join over-frame\""), 2u); // out to the frame and back in
     EXPECT_EQ(countOf(svg, "class=\"join\""), 1u);
     EXPECT_EQ(countOf(svg, "<title>Sítio"), 5u);
+}
+
+// A figure's pole stands where the plot's own single-precision projection
+// puts it, scaled to the figure (centre 290, 330, radius 240). This pole is
+// one where a double-precision projection gives 311.45 down instead.
+TEST(Plots, PolesStandWhereTheScreensProjectionPutsThem)
+{
+    SitePoleRow row;
+    row.collectionNumber = 1;
+    row.site = "51153";
+    row.vgpLat = -76.8f;
+    row.vgpLon = 311.9f;
+    const std::string svg = collectionSvg({row});
+    const WorldPoint world = worldPointOf(row.vgpLon, row.vgpLat);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "cx=\"%.2f\" cy=\"%.2f\"", 290 + 240 * static_cast<double>(world.u),
+                  330 - 240 * static_cast<double>(world.v));
+    EXPECT_NE(svg.find(expected), std::string::npos) << expected << "\n" << svg;
+    EXPECT_NE(svg.find("cx=\"269.33\" cy=\"311.46\""), std::string::npos) << svg;
 }
 
 TEST(Plots, FileNamesAreSafe)

@@ -163,7 +163,6 @@ TEST(SetPixel, OffScreenChangesNothing)
     for (auto [x, y] : std::vector<Pixel>{{-1, 0}, {0, -1}, {640, 0}, {0, 200}, {-100000, 100000}})
         setPixel(display, x, y, 1);
     EXPECT_TRUE(litPixels(display).empty());
-    EXPECT_EQ(display.changeCount, 0u);
     EXPECT_FALSE(pixelAt(display, 640, 0));
 }
 
@@ -178,15 +177,40 @@ TEST(SetPixel, PacksRowsHighBitLeftmost)
     EXPECT_EQ(display.pixels[screenRowBytes * screenHeightPx - 1], 0x01);
 }
 
-TEST(SetPixel, CountsOnlyWritesThatChangeTheScreen)
+// A stretch of bytes against setPixel on each of its lit bits: bytes left
+// of the screen, right of it and rows off it are skipped, the rest set or
+// cleared with the afterglow of setPixel.
+TEST(WriteRowBytes, IsSetPixelOnEachBitOfItsBytes)
 {
-    Display display;
-    setPixel(display, 3, 3, 1);
-    setPixel(display, 3, 3, 1);
-    setPixel(display, 4, 3, 0);
-    EXPECT_EQ(display.changeCount, 1u);
-    setPixel(display, 3, 3, 0);
-    EXPECT_EQ(display.changeCount, 2u);
+    struct Case {
+        int y;
+        int firstByte;
+        std::vector<std::uint8_t> masks;
+    };
+    const Case cases[] = {
+        {0, 0, {0x80, 0x01}},   {199, 78, {0xFF, 0x81, 0x42}}, {50, -2, {0x11, 0x22, 0xC3, 0x18}},
+        {10, 79, {0x01}},       {-1, 3, {0xFF}},              {200, 3, {0xFF}},
+        {20, -5, {0xFF, 0xFF}}, {30, 80, {0xFF}},             {40, 5, {}},
+    };
+    for (const int colour : {1, 0}) {
+        for (const Case& c : cases) {
+            Display byRow;
+            Display byPixel;
+            for (int x = 0; x < screenWidthPx; x += 3) {
+                setPixel(byRow, x, c.y, 1);
+                setPixel(byPixel, x, c.y, 1);
+            }
+            clearAfterglow(byRow);
+            clearAfterglow(byPixel);
+            writeRowBytes(byRow, c.y, c.firstByte, c.masks, colour);
+            for (std::size_t k = 0; k < c.masks.size(); ++k)
+                for (int bit = 0; bit < 8; ++bit)
+                    if ((c.masks[k] >> (7 - bit) & 1) != 0)
+                        setPixel(byPixel, 8 * (c.firstByte + static_cast<int>(k)) + bit, c.y, colour);
+            EXPECT_EQ(byRow.pixels, byPixel.pixels) << c.y << "," << c.firstByte << " colour " << colour;
+            EXPECT_EQ(byRow.afterglow, byPixel.afterglow) << c.y << "," << c.firstByte << " colour " << colour;
+        }
+    }
 }
 
 TEST(Afterglow, KeepsAPixelSetThenClearedUntilClearAfterglow)

@@ -1,6 +1,6 @@
 // drawLine against its rule worked out pixel by pixel, with exact rounding
-// and the screen's own clipping of each pixel: the same screen, afterglow
-// and count of changes for lines wholly on the screen, lines with an end off
+// and the screen's own clipping of each pixel: the same screen and afterglow
+// for lines wholly on the screen, lines with an end off
 // it and lines that cross it, in every direction and style and both colours.
 
 #include <cstdint>
@@ -44,7 +44,6 @@ std::unique_ptr<Display> speckledScreen()
         for (int x = y % 3; x < screenWidthPx; x += 5)
             setPixel(*display, x, y, 1);
     clearAfterglow(*display);
-    display->changeCount = 0;
     return display;
 }
 
@@ -71,8 +70,6 @@ TEST(LineSteps, MatchTheRuleOnAndOffTheScreen)
                     }
                     ASSERT_EQ(byLine->pixels, byRule->pixels) << x1 << "," << y1 << " to " << x2 << "," << y2;
                     ASSERT_EQ(byLine->afterglow, byRule->afterglow) << x1 << "," << y1 << " to " << x2 << "," << y2;
-                    ASSERT_EQ(byLine->changeCount, byRule->changeCount)
-                        << x1 << "," << y1 << " to " << x2 << "," << y2;
                 }
             }
         }
@@ -98,7 +95,6 @@ TEST(LineSteps, ShortLinesMatchTheRuleFromEveryPixelOfAPatch)
             }
             ASSERT_EQ(byLine->pixels, byRule->pixels) << x1 << "," << y1;
             ASSERT_EQ(byLine->afterglow, byRule->afterglow) << x1 << "," << y1;
-            ASSERT_EQ(byLine->changeCount, byRule->changeCount) << x1 << "," << y1;
         }
     }
 }

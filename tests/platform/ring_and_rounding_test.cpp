@@ -59,44 +59,38 @@ TEST(PixelOfEveryFloat, FarValuesAreHeldAMillionAway)
     EXPECT_EQ(pixelOf(-0.0f), 0);
 }
 
-// The ring of radius 2 over a screen already partly lit: one change for each
-// of its pixels that was not lit, and all of them in the afterglow; cleared
-// again, one change for each that was lit.
-TEST(PoleRing, CountsOnlyThePixelsItChanges)
+// The ring of radius 2 over a screen already partly lit, near the edges
+// too: its eight pixels that lie on the screen are lit and in the afterglow,
+// nothing else changes; cleared again, exactly they go dark.
+TEST(PoleRing, LightsAndClearsExactlyItsEightPixels)
 {
     const int ring[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (const auto& [cx, cy] : {std::pair{100, 50}, std::pair{0, 0}, std::pair{639, 199}, std::pair{1, 198}}) {
+    for (const auto& [cx, cy] : {std::pair{100, 50}, std::pair{0, 0}, std::pair{639, 199}, std::pair{1, 198},
+                                 std::pair{-2, 100}, std::pair{641, 0}}) {
         Display display;
         setPixel(display, cx - 1, cy - 1, 1);
         setPixel(display, cx + 2, cy, 1);
         setPixel(display, cx, cy, 1);
         clearAfterglow(display);
-        int unlit = 0;
-        int onScreen = 0;
+        ScreenPixels expected = display.pixels;
+        ScreenPixels glow{};
         for (const auto& offset : ring) {
             const int x = cx + offset[0];
             const int y = cy + offset[1];
             if (x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx) {
-                ++onScreen;
-                unlit += pixelAt(display, x, y) ? 0 : 1;
+                const auto index = static_cast<std::size_t>(y * screenRowBytes + x / 8);
+                expected[index] = static_cast<std::uint8_t>(expected[index] | (0x80 >> (x % 8)));
+                glow[index] = static_cast<std::uint8_t>(glow[index] | (0x80 >> (x % 8)));
             }
         }
-        const std::uint64_t before = display.changeCount;
         drawCircle(display, {static_cast<float>(cx), static_cast<float>(cy)}, 2, 1);
-        EXPECT_EQ(display.changeCount - before, static_cast<std::uint64_t>(unlit)) << cx << "," << cy;
-        for (const auto& offset : ring) {
-            const int x = cx + offset[0];
-            const int y = cy + offset[1];
-            if (x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx) {
-                EXPECT_TRUE(pixelAt(display, x, y));
-                EXPECT_NE(display.afterglow[static_cast<std::size_t>(y * screenRowBytes + x / 8)] & (0x80 >> (x % 8)), 0);
-            }
-        }
-        EXPECT_TRUE(pixelAt(display, cx, cy)); // the middle is not the ring's
-        const std::uint64_t drawn = display.changeCount;
+        EXPECT_EQ(display.pixels, expected) << cx << "," << cy;
+        EXPECT_EQ(display.afterglow, glow) << cx << "," << cy;
         drawCircle(display, {static_cast<float>(cx), static_cast<float>(cy)}, 2, 0);
-        EXPECT_EQ(display.changeCount - drawn, static_cast<std::uint64_t>(onScreen));
-        EXPECT_TRUE(pixelAt(display, cx, cy));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<std::uint8_t>(expected[i] & ~glow[i]);
+        EXPECT_EQ(display.pixels, expected) << cx << "," << cy;
+        EXPECT_EQ(pixelAt(display, cx, cy), cx >= 0 && cx < screenWidthPx); // the middle is not the ring's
     }
 }
 

@@ -188,6 +188,34 @@ TEST(EntryLabel, IsDrawnWhereTheListPutsIt)
     }
 }
 
+// Labels whose alpha95 and sample count are values that once met in one
+// slot of a memo of number texts: the count's text took the slot while the
+// alpha95's was still to be copied, and .9289 with five samples showed 5 in
+// the alpha95 column. Each label, as text and as drawn, holds both values.
+TEST(EntryLabel, KeepsTheAlpha95WhateverTheSampleCount)
+{
+    struct Case {
+        float alpha95;
+        const char* samples;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.9289f, "a,b,c,d,e", "7      .9289   5"},
+        {5.0f, "a,b,c,d,e", "7      5       5"},
+        {0.9289f, "a", "7      .9289   1"},
+        {12.5f, "a,b,c,d,e,f,g,h,i,j,k,l", "7      12.5    12"},
+    };
+    for (const Case& c : cases) {
+        const PoleEntry entry = entryOf("7", c.alpha95, c.samples);
+        EXPECT_EQ(entryLabelText(entry), c.expected) << c.alpha95;
+        Display drawn;
+        drawEntryLabel(drawn, entry, 1);
+        Display expected;
+        drawSmallText(expected, c.expected, 4, 90);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << c.alpha95 << " with " << c.samples;
+    }
+}
+
 struct MarkCase {
     int entry;
     int row; // small-font row of both mark cells as drawn

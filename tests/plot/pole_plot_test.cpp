@@ -153,12 +153,24 @@ TEST_F(PlotScreenTest, FrameTouchesThePlotEdgesAndEdgeTicksCrossThem)
         EXPECT_TRUE(pixelAt(display, 180, y) && pixelAt(display, 180, y + 128)) << y;
 }
 
+// At the finish the notice of the rewrite takes both prompt rows: the first
+// holds it, the second is left blank.
+TEST_F(PlotScreenTest, RewriteProgressReplacesBothPrompts)
+{
+    setUpPlotScreen(display, "COLECAO A", "GRUPO 2");
+    showRewriteProgress(display);
+    const std::string expected =
+        "COLECAO A   GRUPO 2\n" + std::string(21, '\n') + "Copiando os resultados...\n" + "\n\n";
+    EXPECT_EQ(textRecordDump(display), expected);
+    for (int x = 0; x < screenWidthPx; ++x)
+        EXPECT_FALSE(pixelAt(display, x, 8 * 23 + 3)) << x; // a blank row: row 24 holds no glyph
+}
+
 TEST_F(PlotScreenTest, TitleAndPromptsAreTheOnlyText)
 {
     setPixel(display, 500, 100, 1);
     setUpPlotScreen(display, "COLECAO A", "GRUPO 2");
     EXPECT_TRUE(display.graphics);
-    EXPECT_TRUE(display.keyLineHidden);
     EXPECT_FALSE(pixelAt(display, 500, 100)) << "the screen is cleared first";
     const std::string expected = "COLECAO A   GRUPO 2\n" + std::string(21, '\n') + std::string(markPrompt) + "\n" +
                                  std::string(commandPrompt) + "\n\n";

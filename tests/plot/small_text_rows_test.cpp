@@ -1,7 +1,7 @@
-// Small text written a screen row at a time against one pixel block per
-// glyph, the font's rule: the same screen, afterglow and count of changes
-// for every column, both halves of a byte, every length up to the screen's
-// edge and wrapping past it.
+// Small text written a screen row at a time against the font's rule, one
+// setPixel per lit bit of each glyph: the same screen and afterglow for
+// every column, both halves of a byte, every length up to the screen's edge
+// and wrapping past it; and the plain routes against the rule as well.
 
 #include <cstdint>
 #include <memory>
@@ -23,8 +23,10 @@ void drawGlyphsByRule(Display& display, const std::string& text, int row, int co
         const auto code = static_cast<unsigned char>(text[i]);
         const std::uint16_t glyph = code < SmallFont.size() ? SmallFont[code] : std::uint16_t{0};
         const int x = 4 * (column + static_cast<int>(i)) - 4;
-        if (glyph != 0)
-            setPixelBlock(display, x, 6 * row - 6, glyph, 3, 5);
+        for (int bit = 14; bit >= 0; --bit) {
+            if ((glyph >> bit & 1u) != 0)
+                setPixel(display, x + 2 - bit % 3, 6 * row - 6 + 4 - bit / 3, 1);
+        }
     }
 }
 
@@ -44,16 +46,17 @@ std::unique_ptr<Display> speckledScreen()
         for (int x = y % 4; x < screenWidthPx; x += 3)
             setPixel(*display, x, y, 1);
     clearAfterglow(*display);
-    display->changeCount = 0;
     return display;
 }
 
-TEST(SmallTextRows, MatchOneBlockPerGlyphOnEveryColumnAndLength)
+TEST(SmallTextRows, MatchTheRuleOnEveryColumnAndLength)
 {
     const int rows[] = {1, 2, 17, 32, 33};
     const std::size_t lengths[] = {0, 1, 2, 3, 7, 8, 15, 16, 17, 18, 31, 32, 33, 40, 159, 160};
     auto byRows = speckledScreen();
     auto byRule = speckledScreen();
+    auto byPlainRoutes = speckledScreen();
+    byPlainRoutes->plainRoutes = true;
     std::size_t start = 0;
     for (const int row : rows) {
         for (int column = 1; column <= 160; ++column) {
@@ -63,9 +66,10 @@ TEST(SmallTextRows, MatchOneBlockPerGlyphOnEveryColumnAndLength)
                 const std::string text = variedText(length, start++);
                 EXPECT_EQ(drawSmallText(*byRows, text, row, column), row + 1);
                 drawGlyphsByRule(*byRule, text, row, column);
+                EXPECT_EQ(drawSmallText(*byPlainRoutes, text, row, column), row + 1);
                 ASSERT_EQ(byRows->pixels, byRule->pixels) << row << "," << column << " length " << length;
+                ASSERT_EQ(byPlainRoutes->pixels, byRule->pixels) << row << "," << column << " length " << length;
                 ASSERT_EQ(byRows->afterglow, byRule->afterglow) << row << "," << column << " length " << length;
-                ASSERT_EQ(byRows->changeCount, byRule->changeCount) << row << "," << column << " length " << length;
             }
         }
     }
@@ -86,7 +90,6 @@ TEST(SmallTextRows, WrappedTextMatchesItsPieces)
         for (std::size_t first = 0; first < text.size(); first += room)
             drawGlyphsByRule(*byRule, text.substr(first, room), 5 + static_cast<int>(first / room), column);
         ASSERT_EQ(byRows->pixels, byRule->pixels) << column;
-        ASSERT_EQ(byRows->changeCount, byRule->changeCount) << column;
     }
 }
 

@@ -188,12 +188,23 @@ TEST(MarkedSums, StoreEveryAdditionInTableOrder)
         EXPECT_EQ(s.sx, static_cast<float>(std::cos(lon) * std::cos(lat) + wide(before.sx)));
         EXPECT_EQ(s.sy, static_cast<float>(std::sin(lon) * std::cos(lat) + wide(before.sy)));
         EXPECT_EQ(s.sz, static_cast<float>(std::sin(lat) + wide(before.sz)));
-        const SitePoleFrame f = sitePoleFrame(p.poleLon, p.poleLat, siteLat, siteLon);
-        const double cb = std::cos(wide(f.beta));
-        const double sb = std::sin(wide(f.beta));
-        EXPECT_EQ(s.tx, static_cast<float>((cb * wide(f.vx) + wide(before.tx)) + sb * wide(f.vy)));
-        EXPECT_EQ(s.ty, static_cast<float>((wide(before.ty) - sb * wide(f.vx)) + cb * wide(f.vy)));
-        EXPECT_EQ(s.tz, static_cast<float>(wide(before.tz) + wide(f.vz)));
+        // Steps 1 to 5 of the site pole, each quantity stored as a float.
+        const double pi = wide(PI);
+        const float phi = static_cast<float>(3.0 * pi / 2.0 - wide(p.poleLon) * rad);
+        const float lambda = static_cast<float>(std::atan(std::tan(wide(p.poleLat) * rad) * 0.5));
+        const float ux = static_cast<float>(std::cos(wide(lambda)) * std::cos(wide(phi)));
+        const float uy = static_cast<float>(std::cos(wide(lambda)) * std::sin(wide(phi)));
+        const float uz = static_cast<float>(std::sin(wide(lambda)));
+        const float alpha = static_cast<float>(pi / 2.0 - wide(siteLat) * rad);
+        const float beta = static_cast<float>(pi / 2.0 - wide(siteLon) * rad);
+        const float vx = ux;
+        const float vy = static_cast<float>(std::cos(wide(alpha)) * wide(uy) + std::sin(wide(alpha)) * wide(uz));
+        const float vz = static_cast<float>(-std::sin(wide(alpha)) * wide(uy) + std::cos(wide(alpha)) * wide(uz));
+        const double cb = std::cos(wide(beta));
+        const double sb = std::sin(wide(beta));
+        EXPECT_EQ(s.tx, static_cast<float>((cb * wide(vx) + wide(before.tx)) + sb * wide(vy)));
+        EXPECT_EQ(s.ty, static_cast<float>((wide(before.ty) - sb * wide(vx)) + cb * wide(vy)));
+        EXPECT_EQ(s.tz, static_cast<float>(wide(before.tz) + wide(vz)));
         before = s;
     }
 }

@@ -44,7 +44,7 @@ void expectSamePole(SitePoleMemo& memo, float declination, float inclination, Si
         << "D " << declination << " I " << inclination << " site " << site.lat << " " << site.lon;
 
     const EntryPole directEntry = entryPole(declination, inclination, site.lat, site.lon);
-    const EntryPole memoisedEntry = memoisedEntryPole(memo, declination, inclination, site.lat, site.lon);
+    const EntryPole memoisedEntry = entryPole(declination, inclination, site.lat, site.lon, &memo);
     ASSERT_EQ(bitsOf(memoisedEntry.poleLat), bitsOf(directEntry.poleLat));
     ASSERT_EQ(bitsOf(memoisedEntry.poleLon), bitsOf(directEntry.poleLon));
 }
@@ -193,35 +193,6 @@ TEST(SitePoleMemo, ASlotHoldsTheTermsOfTheLastValueInIt)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(inclinationSlot.terms.cosLambda),
                   std::bit_cast<std::uint64_t>(i.cosLambda));
         EXPECT_EQ(bitsOf(inclinationSlot.terms.uz), bitsOf(i.uz));
-    }
-}
-
-// The terms are the frame quantities of the plain computation: the stored
-// uz itself, and the cosines and sines the frame is built from.
-TEST(SitePoleTerms, MatchTheFrameOfThePlainComputation)
-{
-    std::mt19937 random(4242u);
-    std::uniform_real_distribution<float> angle(-400.0f, 400.0f);
-    for (int k = 0; k < 20000; ++k) {
-        const float d = angle(random);
-        const float inc = std::fmod(angle(random), 90.0f);
-        const float lat = std::fmod(angle(random), 90.0f);
-        const float lon = angle(random);
-        const SitePoleFrame f = sitePoleFrame(d, inc, lat, lon);
-        const DeclinationTerms dt = declinationTerms(d);
-        const InclinationTerms it = inclinationTerms(inc);
-        const SiteRotation r = siteRotation(lat, lon);
-        ASSERT_EQ(bitsOf(it.uz), bitsOf(f.uz));
-        ASSERT_EQ(bitsOf(static_cast<float>(it.cosLambda * dt.cosPhi)), bitsOf(f.ux));
-        ASSERT_EQ(bitsOf(static_cast<float>(it.cosLambda * dt.sinPhi)), bitsOf(f.uy));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(r.cosAlpha),
-                  std::bit_cast<std::uint64_t>(std::cos(static_cast<double>(f.alpha))));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(r.sinAlpha),
-                  std::bit_cast<std::uint64_t>(std::sin(static_cast<double>(f.alpha))));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(r.cosBeta),
-                  std::bit_cast<std::uint64_t>(std::cos(static_cast<double>(f.beta))));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(r.sinBeta),
-                  std::bit_cast<std::uint64_t>(std::sin(static_cast<double>(f.beta))));
     }
 }
 

@@ -194,17 +194,25 @@ TEST(SitePole, EveryQuantityIsRoundedOnceFromTheStoredOnes)
         const float lat = latitude(random);
         const float lon = longitude(random);
         SCOPED_TRACE(testing::Message() << "D " << d << " I " << inc << " site " << lat << " " << lon);
-        const SitePoleFrame f = sitePoleFrame(d, inc, lat, lon);
-        ASSERT_EQ(f.phi, static_cast<float>(3.0 * pi / 2.0 - wide(d) * rad));
-        ASSERT_EQ(f.lambda, static_cast<float>(std::atan(std::tan(wide(inc) * rad) * 0.5)));
-        ASSERT_EQ(f.ux, static_cast<float>(std::cos(wide(f.lambda)) * std::cos(wide(f.phi))));
-        ASSERT_EQ(f.uy, static_cast<float>(std::cos(wide(f.lambda)) * std::sin(wide(f.phi))));
-        ASSERT_EQ(f.uz, static_cast<float>(std::sin(wide(f.lambda))));
-        ASSERT_EQ(f.alpha, static_cast<float>(pi / 2.0 - wide(lat) * rad));
-        ASSERT_EQ(f.beta, static_cast<float>(pi / 2.0 - wide(lon) * rad));
-        ASSERT_EQ(f.vx, f.ux);
-        ASSERT_EQ(f.vy, static_cast<float>(std::cos(wide(f.alpha)) * wide(f.uy) + std::sin(wide(f.alpha)) * wide(f.uz)));
-        ASSERT_EQ(f.vz, static_cast<float>(-std::sin(wide(f.alpha)) * wide(f.uy) + std::cos(wide(f.alpha)) * wide(f.uz)));
+        // Steps 1 to 5, each quantity stored as a float, written out here.
+        struct {
+            float phi, lambda, ux, uy, uz, alpha, beta, vx, vy, vz;
+        } f{};
+        f.phi = static_cast<float>(3.0 * pi / 2.0 - wide(d) * rad);
+        f.lambda = static_cast<float>(std::atan(std::tan(wide(inc) * rad) * 0.5));
+        f.ux = static_cast<float>(std::cos(wide(f.lambda)) * std::cos(wide(f.phi)));
+        f.uy = static_cast<float>(std::cos(wide(f.lambda)) * std::sin(wide(f.phi)));
+        f.uz = static_cast<float>(std::sin(wide(f.lambda)));
+        f.alpha = static_cast<float>(pi / 2.0 - wide(lat) * rad);
+        f.beta = static_cast<float>(pi / 2.0 - wide(lon) * rad);
+        f.vx = f.ux;
+        f.vy = static_cast<float>(std::cos(wide(f.alpha)) * wide(f.uy) + std::sin(wide(f.alpha)) * wide(f.uz));
+        f.vz = static_cast<float>(-std::sin(wide(f.alpha)) * wide(f.uy) + std::cos(wide(f.alpha)) * wide(f.uz));
+        const SiteAxesVector v =
+            poleInSiteAxes(declinationTerms(d), inclinationTerms(inc), siteRotation(lat, lon));
+        ASSERT_EQ(v.vx, f.vx);
+        ASSERT_EQ(v.vy, f.vy);
+        ASSERT_EQ(v.vz, f.vz);
 
         const float px = static_cast<float>(std::cos(wide(f.beta)) * wide(f.vx) + std::sin(wide(f.beta)) * wide(f.vy));
         const float py = static_cast<float>(-std::sin(wide(f.beta)) * wide(f.vx) + std::cos(wide(f.beta)) * wide(f.vy));

@@ -1,4 +1,4 @@
-#include "poles/mean_pole.h"
+#include "plot/mean_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/presenter.h"
 #include "plot/pole_plot.h"
+#include "poles/mean_pole.h"
 
 namespace talvoren {
 namespace {

@@ -1,3 +1,5 @@
+#include "plot/mean_report.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,7 +22,6 @@ constexpr std::string_view anglePattern = "####.#";
 constexpr std::string_view statisticPattern = "####.####";
 constexpr int reportRow = 19;
 constexpr int reportRowCount = 4;
-constexpr int promptRow = 23;
 // The report's columns; the entry list starts further right and stays.
 constexpr std::size_t reportWidth = 43;
 
@@ -43,14 +44,6 @@ void printReport(Display& display, const MeanPole& mean)
     printText(display, patternNumberText(mean.resultantLength, statisticPattern), LineEnd::NewLine);
     printText(display, "K=", LineEnd::Stay);
     printText(display, patternNumberText(mean.fisherK, statisticPattern), LineEnd::NewLine);
-}
-
-// Blanks both prompt rows; the cursor then waits after column 80 of the last
-// row and nothing scrolls.
-void blankPromptRows(Display& display)
-{
-    moveTextCursor(display, promptRow, 1);
-    printText(display, std::string(2 * static_cast<std::size_t>(textColumns), ' '), LineEnd::Stay);
 }
 
 std::string waitForKey(Display& display)
