@@ -29,7 +29,7 @@ struct NumberMemo;
 struct FieldScanner {
     std::string fileName;            // for messages
     int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
-    std::string buffer;              // the current block; bytes from bufferPos to bufferEnd are unread,
+    std::string buffer;              // the current block; bytes from readPosition to bufferEnd are unread,
                                      // and buffer[bufferEnd] is a NUL or Ctrl-Z that ends every walk
     std::size_t bufferEnd = 0;
     bool lastBlock = false;          // no block follows the one in the buffer (file end or Ctrl-Z seen)
