@@ -24,6 +24,7 @@ namespace scannerDetail {
 // defined in scanner_bytes.h.
 inline void commitTo(FieldScanner& scanner, std::size_t pos, long lineEnds, bool lastWasCr);
 } // namespace scannerDetail
+
 struct NumberMemo;
 
 struct FieldScanner {

@@ -78,7 +78,8 @@ inline float valueOfPlainDigits(const PlainDigits& number)
 // Returns that terminator, the value in value; null for any other item.
 // The plain digits, tried first, and the plain run that endOfSafeNumber
 // looks for first save a tenth of the first pass over the 100 MB file of
-// the benchmarks (390 against 432 ms) on the number scans alone.
+// the benchmarks against leaving every number to the scan (390 against
+// 432 ms).
 inline const char* valueInPlace(const char* p, const char* end, float& value)
 {
     PlainDigits plain;

@@ -3,8 +3,9 @@
 // record_walks.cpp, and the in-place reads of record_kind.cpp and
 // record_layouts.cpp): the one step that moves the read position, the
 // buffer and its refills, the taking of bytes with the counting of line
-// ends, the byte sets and classes, and the steps that the item reads and the whole-record walks share. The small steps of the
-// hot paths are inline here; the others (refills, runs, tails, line ends
+// ends, the byte sets and classes, and the steps that the item reads and
+// the whole-record walks share. The small steps of the hot paths are
+// inline here; the others (refills, runs, tails, line ends
 // after a CR) are defined once, in field_scanner.cpp, and left to the
 // link-time optimiser to inline, as they were when all of this was one file.
 //
