@@ -51,28 +51,7 @@ void readQuotedText(FieldScanner& scanner, std::string* out)
 void readUnquotedText(FieldScanner& scanner, std::string* out)
 {
     std::string collected;
-    std::string* collect = out != nullptr ? &collected : nullptr;
-    bool afterLineFeed = false;
-    bool moved = false;
-    for (;;) {
-        const int c = takeRun(scanner, unquotedStops, collect, moved);
-        if (moved)
-            afterLineFeed = false;
-        if (c == endOfDataByte)
-            break;
-        takeByte(scanner);
-        if (c == ',')
-            break;
-        if (c == '\r') {
-            if (afterLineFeed) { // a CR after LFs is dropped and ends nothing
-                afterLineFeed = false;
-                continue;
-            }
-            takeLineFeedAfterCr(scanner);
-            break;
-        }
-        afterLineFeed = c == '\n'; // a LF is dropped; a NUL is dropped too
-    }
+    collectItem(scanner, unquotedStops, out != nullptr ? &collected : nullptr, false);
     if (out != nullptr)
         out->assign(unquotedValue(collected));
 }
@@ -240,6 +219,33 @@ void takeCrInPlace(FieldScanner& scanner, std::size_t afterCr)
     } else {
         commitTo(scanner, afterCr, 1, true);
         takeLineFeedAfterCr(scanner);
+    }
+}
+
+int collectItem(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool keepLineFeeds)
+{
+    bool afterLineFeed = false;
+    bool moved = false;
+    for (;;) {
+        const int c = takeRun(scanner, stops, out, moved);
+        if (moved)
+            afterLineFeed = false;
+        if (c == endOfDataByte)
+            return c;
+        takeByte(scanner);
+        if (c == '\r') {
+            if (!afterLineFeed) {
+                takeLineFeedAfterCr(scanner);
+                return c;
+            }
+            afterLineFeed = false; // a CR after LFs is dropped and ends nothing
+            continue;
+        }
+        if (c != '\n' && c != '\0')
+            return c;
+        if (c == '\n' && keepLineFeeds && out != nullptr)
+            *out += '\n';
+        afterLineFeed = c == '\n';
     }
 }
 

@@ -67,34 +67,9 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     // more a number of the format than one beyond the double range, and
     // stops the run the same way. The stop names the line the item began on.
     const long itemLine = scanner.line;
-    std::string text;
-    bool afterLineFeed = false;
-    bool moved = false;
-    for (;;) {
-        const int c = takeRun(scanner, numberStops, &text, moved);
-        if (moved)
-            afterLineFeed = false;
-        if (c == endOfDataByte)
-            break;
-        takeByte(scanner);
-        if (c == ',')
-            break;
-        if (c == ' ') {
-            takeTail(scanner);
-            break;
-        }
-        if (c == '\r') {
-            if (afterLineFeed) { // a CR after LFs is dropped and ends nothing
-                afterLineFeed = false;
-                continue;
-            }
-            takeLineFeedAfterCr(scanner);
-            break;
-        }
-        if (c == '\n')
-            text += '\n'; // kept for the conversion, which ignores it
-        afterLineFeed = c == '\n';
-    }
+    std::string text; // LFs kept for the conversion, which ignores them
+    if (collectItem(scanner, numberStops, &text, true) == ' ')
+        takeTail(scanner);
     try {
         value = singleFromNumber(numberFromText(text));
     } catch (RunStop& overflow) {

@@ -128,6 +128,13 @@ void takeLineFeedAfterCr(FieldScanner& scanner);
 // buffer when it is there and through a refill when the CR ended a block.
 void takeCrInPlace(FieldScanner& scanner, std::size_t afterCr);
 
+// An item that is not taken in place, collected into out (when given) up
+// to its end: the first of stops that is neither a LF, a NUL nor a CR
+// directly after LFs, or a CR with the LF of a CR LF pair, or the end of
+// the data. Returns the byte that ended it, taken, or endOfDataByte. LFs
+// are dropped, or kept in out when keepLineFeeds; NULs are dropped.
+int collectItem(FieldScanner& scanner, const ByteSet& stops, std::string* out, bool keepLineFeeds);
+
 // After a number ended by a blank and after a quoted text: blanks, then one
 // separator (a comma, or a line end) is taken; anything else begins the next
 // item and stays unread.
