@@ -371,9 +371,13 @@ void appendToFile(const std::string& fileName, std::string_view text)
     closeTextFile(writer);
 }
 
-std::uint64_t fileLength(const std::string& fileName)
+namespace {
+
+// The status of the file the name opens now, with the given open flags;
+// stops the run naming the file when it cannot be opened or looked at.
+struct stat statusOfOpened(const std::string& fileName, int flags)
 {
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
         stopOnFileError(errno, fileName);
     struct stat status {};
@@ -381,20 +385,20 @@ std::uint64_t fileLength(const std::string& fileName)
     ::close(fd);
     if (error != 0)
         stopOnFileError(error, fileName);
-    return static_cast<std::uint64_t>(status.st_size);
+    return status;
+}
+
+} // namespace
+
+std::uint64_t fileLength(const std::string& fileName)
+{
+    return static_cast<std::uint64_t>(statusOfOpened(fileName, O_RDONLY).st_size);
 }
 
 void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed)
 {
     // Without waiting: a named pipe would hold the open until a writer came.
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        stopOnFileError(errno, fileName);
-    struct stat status {};
-    int error = ::fstat(fd, &status) == 0 ? 0 : errno;
-    ::close(fd);
-    if (error != 0)
-        stopOnFileError(error, fileName);
+    const struct stat status = statusOfOpened(fileName, O_RDONLY | O_NONBLOCK);
     const std::string kind = nonRegularKind(status.st_mode);
     const bool pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
     if (!kind.empty() && !(pipe && pipesAllowed == PipesAllowed::Yes))

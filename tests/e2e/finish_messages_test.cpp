@@ -23,11 +23,9 @@ using testing::readFileBytes;
 using testing::TempDir;
 using testing::writeFileBytes;
 
-const char* const storeLine = " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"01\"\r\n";
+const char* const storeLine = testing::siteSevenStoreLine;
 const char* const insertedLine = "\"MED\" 10,20 3 30,40 4 \"01\",\r\n";
-const std::string data = testing::crlf("\"COL\" \"Serra\" 1 \"g\"\n"
-                                       "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                                       "\"MED\" 10 -20 3 \"A,B\"\n");
+const std::string data = testing::siteSevenData();
 
 void prepare(const fs::path& dir, const std::string& dataName)
 {

@@ -25,10 +25,8 @@ using testing::readFileBytes;
 using testing::TempDir;
 using testing::writeFileBytes;
 
-const char* const storeLine = " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"01\"\r\n";
-const std::string data = testing::crlf("\"COL\" \"Serra\" 1 \"g\"\n"
-                                       "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                                       "\"MED\" 10 -20 3 \"A,B\"\n");
+const char* const storeLine = testing::siteSevenStoreLine;
+const std::string data = testing::siteSevenData();
 
 // A command to put in front of the program so that its standard output goes
 // where the shell text `redirect` sends it, in place of runProgram's capture.

@@ -109,6 +109,13 @@ ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::pat
     return run;
 }
 
+std::string siteSevenData()
+{
+    return crlf("\"COL\" \"Serra\" 1 \"g\"\n"
+                "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n"
+                "\"MED\" 10 -20 3 \"A,B\"\n");
+}
+
 std::string crlf(const std::string& linesWithLineFeeds)
 {
     std::string out;

@@ -69,6 +69,12 @@ std::string crlfLines(const std::vector<std::string>& lines);
 // Every text of 0 to longest characters drawn from alphabet, shortest first.
 std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t longest);
 
+// A small data file of one collection, site 7 and one site mean, and the
+// store line of one result saved for it: the fixture of the whole-program
+// tests of files that a run must leave alone.
+inline constexpr const char* siteSevenStoreLine = " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"01\"\r\n";
+std::string siteSevenData();
+
 // Letters that differ from place to place, so that a piece of a long text
 // written twice, out of order or not at all shows.
 std::string variedLetters(std::size_t size);
