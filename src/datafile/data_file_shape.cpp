@@ -189,11 +189,6 @@ DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk)
 
 } // namespace
 
-namespace {
-
-
-} // namespace
-
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
 {
     // Only a regular file is walked: a pipe would lose its bytes to the walk
