@@ -181,8 +181,11 @@ void finishRun(Run& run)
         const StoredResults stored = readStore(run.store);
         StoreReader results = readerOf(stored);
         rewriteOrKeepResults(run, results);
-        deleteTemporaryFile(rewriteFileName);
+        // The results written go from the store before anything else can
+        // stop the run: a store that still held them would have a later
+        // finish write them a second time.
         keepResultsNotInserted(run, results);
+        deleteTemporaryFile(rewriteFileName);
     }
     releaseInterruptions(); // held from the rename of the rewrite on
     textMode(run.display);

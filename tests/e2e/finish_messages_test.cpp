@@ -148,6 +148,25 @@ TEST(FinishNames, TheRewriteFileDeletedDuringTheRewriteIsTheFileNamed)
     EXPECT_EQ(readFileBytes(dir / "TALVOREN.$$1"), storeLine);
 }
 
+// Once the new content is in place, a stop on the way out must not leave
+// the results it holds in the store too: a later finish would write them a
+// second time.
+TEST(FinishNames, AStopAfterTheNewContentIsInPlaceLeavesNoResultToWriteAgain)
+{
+    TempDir dir;
+    prepare(dir.path, "dados.dat");
+    const int status = exitStatusOf(startWithHooks(dir.path, "TALVOREN_HOOK_FAIL_REMOVE", "TALVOREN.$$2"));
+    const std::string messages = readFileBytes(dir / "stderr.txt");
+    EXPECT_EQ(status, 1) << messages;
+    EXPECT_NE(messages.find("TALVOREN.$$2"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("não foi alterado"), std::string::npos) << messages;
+    const std::string rewritten = readFileBytes(dir / "dados.dat");
+    const auto inserted = rewritten.find(insertedLine);
+    ASSERT_NE(inserted, std::string::npos) << rewritten;
+    EXPECT_EQ(rewritten.find(insertedLine, inserted + 1), std::string::npos) << rewritten;
+    EXPECT_FALSE(fs::exists(dir / "TALVOREN.$$1"));
+}
+
 TEST(FinishNames, ASiteValueTheRewriteCannotWriteIsToldOfAtTheStartAndNamedAtTheFinish)
 {
     TempDir dir;

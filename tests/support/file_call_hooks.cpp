@@ -6,7 +6,10 @@
 //   TALVOREN_HOOK_PAUSE_AFTER_RENAME=NAME:READY_FD:GO_FD
 //       once a rename onto a file whose last name part is NAME is done, one
 //       byte is written to READY_FD and one is read from GO_FD (signals that
-//       come meanwhile are let through) before the call returns.
+//       come meanwhile are let through) before the call returns;
+//   TALVOREN_HOOK_FAIL_REMOVE=NAME
+//       remove() of the file NAME fails with "permission denied" and removes
+//       nothing.
 //
 // Nothing else of the program is changed.
 
@@ -63,4 +66,16 @@ extern "C" int rename(const char* from, const char* to)
     }
     errno = savedErrno;
     return result;
+}
+
+extern "C" int remove(const char* path)
+{
+    using Remove = int (*)(const char*);
+    static auto real = reinterpret_cast<Remove>(::dlsym(RTLD_NEXT, "remove"));
+    const char* name = std::getenv("TALVOREN_HOOK_FAIL_REMOVE");
+    if (name != nullptr && std::strcmp(path, name) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(path);
 }
