@@ -28,7 +28,6 @@ namespace talvoren {
 
 namespace {
 
-
 // Room for the quoted tag, the quotes of the texts, the blanks, commas and
 // the line end of any one line, besides its numbers and texts.
 constexpr std::size_t punctuationRoom = 32;
@@ -38,18 +37,18 @@ constexpr std::size_t numberRoom = numberTextRoom + 1;
 // find it full.
 constexpr std::size_t blockSpareRoom = 64 * 1024;
 
-// The rewritten text is built in a block of memory and handed on a block at
-// a time, so a large file never sits in memory: to the rewrite file and, when
-// the data file is replaced as the rewrite goes, to its new content too. Each
-// line first makes room for the longest text it can have and is then written
-// straight into the block, so no piece of it checks for room or grows a
-// string.
 // Where a record began, for the message of a value that cannot be written.
 struct RecordPlace {
     const FieldScanner& data;
     long line = 0;
 };
 
+// The rewritten text is built in a block of memory and handed on a block at
+// a time, so a large file never sits in memory: to the rewrite file and, when
+// the data file is replaced as the rewrite goes, to its new content too. Each
+// line first makes room for the longest text it can have and is then written
+// straight into the block, so no piece of it checks for room or grows a
+// string.
 struct OutputBlock {
     TextFileWriter* out = nullptr;  // the rewrite file, unless it is a name of the copy
     FileReplacement* copy = nullptr;
@@ -518,13 +517,6 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     // file: the finish releases the interruptions when it has removed them.
     copy.holdInterruptionsAtRename = true;
     commitReplacement(copy, options.keepBackup);
-}
-
-void rewriteDataFile(const std::string& dataFileName, RewriteOptions options)
-{
-    const StoredResults stored = readStore(openResultsStore());
-    StoreReader store = readerOf(stored);
-    rewriteDataFile(dataFileName, options, store);
 }
 
 } // namespace talvoren

@@ -51,8 +51,5 @@ void copyBack(const std::string& dataFileName, RewriteOptions options);
 // content in place: the caller releases them (releaseInterruptions) once
 // the store no longer holds the results written.
 void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store);
-// The same with the results of the store in the current directory, read
-// once; which of them were written is not kept.
-void rewriteDataFile(const std::string& dataFileName, RewriteOptions options);
 
 } // namespace talvoren

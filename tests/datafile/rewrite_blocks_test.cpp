@@ -70,7 +70,7 @@ TEST(RewriteBlocks, ManyBlocksReachTheDataFileInOrder)
     const std::string data = manySites(16000);
     writeFileBytes("dados.dat", data);
     writeFileBytes(resultsStoreName, storeOf1203);
-    rewriteDataFile("dados.dat", RewriteOptions{});
+    testing::rewriteWithTheStoreHere("dados.dat", RewriteOptions{});
 
     const std::string expected = rewrittenText(data, storeOf1203);
     ASSERT_GT(expected.size(), 2 * textWriterBufferSize);
@@ -98,7 +98,7 @@ TEST(RewriteBlocks, ADataFileOnAnotherFileSystemGetsTheSameBytesAsTheRewriteFile
     const std::string data = manySites(16000);
     writeFileBytes(dataFile, data);
     writeFileBytes(resultsStoreName, storeOf1203);
-    rewriteDataFile(dataFile, RewriteOptions{});
+    testing::rewriteWithTheStoreHere(dataFile, RewriteOptions{});
 
     const std::string expected = rewrittenText(data, storeOf1203);
     EXPECT_EQ(readFileBytes(dataFile), expected);

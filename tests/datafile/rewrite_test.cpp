@@ -341,7 +341,7 @@ TEST(RewriteDataFile, RewritesCopiesBackAndKeepsTheOldContent)
     const std::string store = storeOf1203 + " 1204  200.0  10.0   5.0 201.0  11.0   6.0  \"05\"\r\n";
     writeFileBytes("two sites.dat", data);
     writeFileBytes(resultsStoreName, store);
-    rewriteDataFile("two sites.dat", RewriteOptions{});
+    testing::rewriteWithTheStoreHere("two sites.dat", RewriteOptions{});
 
     EXPECT_EQ(readFileBytes("two sites.dat"), rewrittenText(data, store));
     EXPECT_EQ(readFileBytes("two sites.dat.bak"), data);
@@ -353,7 +353,7 @@ TEST(RewriteDataFile, WithoutBackupNoBakFile)
     InTempDirectory cwd;
     writeFileBytes("data.dat", readFileBytes(testDataPath("datafile/data/two_sites.dat")));
     writeFileBytes(resultsStoreName, storeOf1203);
-    rewriteDataFile("data.dat", RewriteOptions{false});
+    testing::rewriteWithTheStoreHere("data.dat", RewriteOptions{false});
     EXPECT_FALSE(fs::exists("data.dat.bak"));
 }
 
@@ -387,7 +387,7 @@ TEST(RewriteDataFile, StopLeavesDataFileOldAndTemporaryFilesKept)
         writeFileBytes("data.dat", c.data);
         writeFileBytes(resultsStoreName, storeOf1203);
         c.prepare();
-        RunStop stop = stopOf([&] { rewriteDataFile("data.dat", RewriteOptions{}); });
+        RunStop stop = stopOf([&] { testing::rewriteWithTheStoreHere("data.dat", RewriteOptions{}); });
         EXPECT_EQ(stop.message, c.message) << c.name;
         if (c.line != 0) {
             EXPECT_EQ(stop.fileName, "data.dat") << c.name;

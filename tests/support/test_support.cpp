@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/display.h"
+#include "platform/interruption.h"
+#include "results/results_store.h"
 
 #include <sys/wait.h>
 
@@ -107,6 +109,14 @@ ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::pat
     run.standardOutput = readFileBytes(outFile);
     run.standardError = readFileBytes(errFile);
     return run;
+}
+
+void rewriteWithTheStoreHere(const std::string& dataFileName, RewriteOptions options)
+{
+    const StoredResults stored = readStore(openResultsStore());
+    StoreReader store = readerOf(stored);
+    rewriteDataFile(dataFileName, options, store);
+    releaseInterruptions();
 }
 
 std::string siteSevenData()

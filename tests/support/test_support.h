@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafile/rewrite.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -74,6 +75,11 @@ std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t long
 // tests of files that a run must leave alone.
 inline constexpr const char* siteSevenStoreLine = " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"01\"\r\n";
 std::string siteSevenData();
+
+// rewriteDataFile with the results of the store in the current directory,
+// read once; which of them were written is not kept, so the interruptions
+// it holds from its rename on are let go at once.
+void rewriteWithTheStoreHere(const std::string& dataFileName, RewriteOptions options);
 
 // Letters that differ from place to place, so that a piece of a long text
 // written twice, out of order or not at all shows.
