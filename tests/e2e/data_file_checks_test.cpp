@@ -85,10 +85,7 @@ TEST(DataFileChecks, AMissingDataFileIsReportedBeforeAnyDisplayIsLookedFor)
     EXPECT_NE(run.standardError.find("File not found: nada.dat"), std::string::npos) << run.standardError;
 }
 
-bool canRunAsNobody()
-{
-    return ::geteuid() == 0 && std::system("runuser -u nobody -- true 2>/dev/null") == 0;
-}
+using testing::canRunAsNobody;
 
 // A directory the user nobody owns, beneath one every user may enter.
 struct NobodysDirectory {
@@ -116,7 +113,7 @@ TEST(DataFileChecks, ADataFileItsUserMayNotWriteIsToldOfAndNotReplaced)
     home.handOver(home.path);
     ASSERT_EQ(::chmod((home.path / "dados.dat").c_str(), 0444), 0);
 
-    auto run = testing::runProgramUnder("runuser -u nobody --", home.path, "--keys=keys.txt dados.dat");
+    auto run = testing::runProgramAsNobody(home.path, "--keys=keys.txt dados.dat");
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     // Told at start-up, before the keys were read...
     EXPECT_NE(run.standardError.find("Aviso: dados.dat não pode ser escrito (Permission denied); os resultados salvos"

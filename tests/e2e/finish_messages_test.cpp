@@ -72,7 +72,7 @@ TEST(FinishNames, ABackupNameTooLongForTheSystemIsNamedAndNothingIsChanged)
 
 TEST(FinishNames, ADirectoryThatMayNotBeWrittenIsNamedAndNotTheWritableFile)
 {
-    if (::geteuid() != 0 || std::system("runuser -u nobody -- true 2>/dev/null") != 0)
+    if (!testing::canRunAsNobody())
         GTEST_SKIP() << "needs root and runuser to run as the user nobody";
     TempDir base;
     fs::permissions(base.path, fs::perms(0755));
@@ -87,7 +87,7 @@ TEST(FinishNames, ADirectoryThatMayNotBeWrittenIsNamedAndNotTheWritableFile)
     writeFileBytes(home / "keys.txt", "F");
     std::system(("chown -R nobody '" + home.string() + "' '" + (shared / "dados.dat").string() + "'").c_str());
 
-    auto run = testing::runProgramUnder("runuser -u nobody --", home, "--keys=keys.txt ../compartilhada/dados.dat");
+    auto run = testing::runProgramAsNobody(home, "--keys=keys.txt ../compartilhada/dados.dat");
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     EXPECT_NE(run.standardError.find("Aviso: a pasta ../compartilhada de ../compartilhada/dados.dat não pode ser escrita"),
               std::string::npos)

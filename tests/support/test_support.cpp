@@ -95,13 +95,15 @@ ProgramRun runProgram(const std::filesystem::path& dir, const std::string& argum
     return runProgramUnder("", dir, arguments, stdinFile);
 }
 
-ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::path& dir, const std::string& arguments,
-                           const std::string& stdinFile)
+namespace {
+
+ProgramRun runBinaryUnder(const std::string& prefix, const std::string& binary, const std::filesystem::path& dir,
+                          const std::string& arguments, const std::string& stdinFile)
 {
     TempDir captures;
     auto outFile = captures / "stdout";
     auto errFile = captures / "stderr";
-    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + " " + quoted(TALVOREN_BINARY) + " " + arguments +
+    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + " " + quoted(binary) + " " + arguments +
                           " <" + quoted(stdinFile) + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     int status = std::system(command.c_str());
     ProgramRun run;
@@ -109,6 +111,28 @@ ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::pat
     run.standardOutput = readFileBytes(outFile);
     run.standardError = readFileBytes(errFile);
     return run;
+}
+
+} // namespace
+
+ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::path& dir, const std::string& arguments,
+                           const std::string& stdinFile)
+{
+    return runBinaryUnder(prefix, TALVOREN_BINARY, dir, arguments, stdinFile);
+}
+
+bool canRunAsNobody()
+{
+    return ::geteuid() == 0 && std::system("runuser -u nobody -- true 2>/dev/null") == 0;
+}
+
+ProgramRun runProgramAsNobody(const std::filesystem::path& dir, const std::string& arguments)
+{
+    TempDir bin;
+    std::filesystem::permissions(bin.path, std::filesystem::perms(0755));
+    const std::filesystem::path copy = bin / "talvoren";
+    std::filesystem::copy_file(TALVOREN_BINARY, copy);
+    return runBinaryUnder("runuser -u nobody --", copy.string(), dir, arguments, "/dev/null");
 }
 
 void rewriteWithTheStoreHere(const std::string& dataFileName, RewriteOptions options)

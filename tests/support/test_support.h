@@ -62,6 +62,12 @@ ProgramRun runProgram(const std::filesystem::path& dir, const std::string& argum
 // ("runuser -u nobody --", "env -u DISPLAY setsid -w").
 ProgramRun runProgramUnder(const std::string& prefix, const std::filesystem::path& dir, const std::string& arguments,
                            const std::string& stdinFile = "/dev/null");
+// Whether runProgramAsNobody can run: root, with runuser and the user nobody.
+bool canRunAsNobody();
+// The program run as the user nobody. The build tree may lie where that user
+// cannot reach (a checkout in a private temporary directory), so nobody runs
+// a copy of the program from a directory every user may enter.
+ProgramRun runProgramAsNobody(const std::filesystem::path& dir, const std::string& arguments);
 
 // Text with "\n" line ends turned into the CR LF of the data-file format.
 std::string crlf(const std::string& linesWithLineFeeds);
