@@ -1,7 +1,6 @@
 #include "datafile/data_file_shape.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -55,16 +54,44 @@ struct ByteSource {
 };
 
 #if defined(__SSE2__)
-// One bit per byte of the 64 at p that equals c.
-inline std::uint64_t bitsOf(const char* p, char c)
+// From `from` (at least 1), sixty-four bytes at a time, the end of the
+// stretch in which no byte is a Ctrl-Z and, while lone ones are looked for,
+// no LF follows a byte other than CR. Whether the stretch holds a CR or a
+// LF is added to sawCr and sawLineFeed; the byte before each 64 stands in
+// for the CRs, and the stretch's last byte is left to the caller.
+std::size_t plainStretchEnd(const char* p, std::size_t from, std::size_t size, bool lookForLone, bool& sawCr,
+                            bool& sawLineFeed)
 {
-    std::uint64_t bits = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
-        bits |= static_cast<std::uint64_t>(found) << (16 * part);
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i ends = _mm_set1_epi8(ctrlZ);
+    const __m128i loneMask = lookForLone ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+    __m128i anyCr = _mm_setzero_si128();
+    __m128i anyLineFeed = _mm_setzero_si128();
+    std::size_t i = from;
+    for (; i + 64 <= size; i += 64) {
+        __m128i found = _mm_setzero_si128();
+        __m128i cr = _mm_setzero_si128();
+        __m128i lf = _mm_setzero_si128();
+        for (int part = 0; part < 4; ++part) {
+            const char* at = p + i + 16 * part;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+            const __m128i lineFeed = _mm_cmpeq_epi8(bytes, lineFeeds);
+            const __m128i crBefore = _mm_cmpeq_epi8(before, crs);
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, ends));
+            found = _mm_or_si128(found, _mm_and_si128(_mm_andnot_si128(crBefore, lineFeed), loneMask));
+            cr = _mm_or_si128(cr, crBefore);
+            lf = _mm_or_si128(lf, lineFeed);
+        }
+        if (_mm_movemask_epi8(found) != 0)
+            break; // these 64 go one by one
+        anyCr = _mm_or_si128(anyCr, cr);
+        anyLineFeed = _mm_or_si128(anyLineFeed, lf);
     }
-    return bits;
+    sawCr = sawCr || _mm_movemask_epi8(anyCr) != 0;
+    sawLineFeed = sawLineFeed || _mm_movemask_epi8(anyLineFeed) != 0;
+    return i;
 }
 #endif
 
@@ -94,41 +121,36 @@ struct ShapeWalker {
     }
 
     // The line ends of the bytes up to the first Ctrl-Z among them; returns
-    // its place, or size when there is none.
+    // its place, or size when there is none. The bytes go one by one, but a
+    // stretch with nothing to note goes sixty-four at a time.
     std::size_t lineEndsOf(const char* p, std::size_t size)
     {
         std::size_t i = 0;
+        while (i < size) {
 #if defined(__SSE2__)
-        // Sixty-four bytes at a time: a LF is lone when the byte before it is no CR.
-        std::uint64_t anyCr = 0;
-        std::uint64_t anyLineFeed = 0;
-        for (; i + 64 <= size; i += 64) {
-            if (bitsOf(p + i, ctrlZ) != 0)
-                break; // the bytes before it go one by one
-            const std::uint64_t cr = bitsOf(p + i, '\r');
-            const std::uint64_t lf = bitsOf(p + i, '\n');
-            const std::uint64_t lone = lf & ~(cr << 1 | (previousWasCr ? 1u : 0u));
-            if (lone != 0)
-                loneLineFeedAt(offset + i + static_cast<std::uint64_t>(std::countr_zero(lone)));
-            anyCr |= cr;
-            anyLineFeed |= lf;
-            previousWasCr = (cr >> 63) != 0;
-        }
-        sawCr = sawCr || anyCr != 0;
-        sawLineFeed = sawLineFeed || anyLineFeed != 0;
-#endif
-        for (; i < size; ++i) {
-            const char c = p[i];
-            if (c == ctrlZ)
-                return i;
-            if (c == '\r') {
-                sawCr = true;
-            } else if (c == '\n') {
-                sawLineFeed = true;
-                if (!previousWasCr)
-                    loneLineFeedAt(offset + i);
+            if (i > 0) {
+                const std::size_t plainEnd =
+                    plainStretchEnd(p, i, size, firstLoneLineFeed == nowhere, sawCr, sawLineFeed);
+                if (plainEnd > i) {
+                    i = plainEnd;
+                    previousWasCr = p[i - 1] == '\r';
+                    sawCr = sawCr || previousWasCr;
+                }
             }
-            previousWasCr = c == '\r';
+#endif
+            for (const std::size_t stop = std::min(size, i + 64); i < stop; ++i) {
+                const char c = p[i];
+                if (c == ctrlZ)
+                    return i;
+                if (c == '\r') {
+                    sawCr = true;
+                } else if (c == '\n') {
+                    sawLineFeed = true;
+                    if (!previousWasCr)
+                        loneLineFeedAt(offset + i);
+                }
+                previousWasCr = c == '\r';
+            }
         }
         return size;
     }

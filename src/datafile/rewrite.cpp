@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,6 +61,7 @@ struct OutputBlock {
     bool lineFeedEnds = false;
     const RecordPlace* place = nullptr; // the record being written
     bool refused = false;               // the finish was refused: nothing it wrote may stay
+    bool plainRoutes = false;           // every check the obvious way, for checking the quick ones
     NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
     std::size_t used = 0;
@@ -111,6 +115,31 @@ char* putMinutes(char* at, float x)
     return at + kept;
 }
 
+// Bytes that every line's room has beyond what it writes, so that sixteen
+// bytes read at the last byte written stay within the block.
+constexpr std::size_t readSlack = 16;
+
+// Whether the n bytes at p hold a double quote, sixteen at a time: the
+// texts the rewrite quotes are most of its bytes, and most are short. The
+// last sixteen may reach up to fifteen bytes past them, which must be
+// readable; those bytes are left out.
+inline bool holdsQuote(const char* p, std::size_t n)
+{
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+        if (n - i < 16)
+            quotes &= (1u << (n - i)) - 1; // the bytes of the text among the sixteen
+        if (quotes != 0)
+            return true;
+    }
+    return false;
+#else
+    return std::string_view(p, n).find('"') != std::string_view::npos;
+#endif
+}
+
 // The pieces of one line, written at `at` into room made beforehand.
 struct Line {
     char* at = nullptr;
@@ -120,13 +149,22 @@ struct Line {
     void put(char c) { *at++ = c; }
     // An empty piece may have no storage at all (a null data pointer),
     // which memcpy must never be given, even for no bytes.
-    void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
-    void quoted(std::string_view s)
+    void put(std::string_view s)
     {
-        if (s.find('"') != std::string_view::npos)
-            refuseQuotedText(block, s);
+        if (!s.empty())
+            std::memcpy(at, s.data(), s.size());
+        at += s.size();
+    }
+    // The quote of a text is looked for in its copy on ordinary routes; the
+    // plain route searches the text itself. Kept inline: a call for each
+    // text cost a tenth of the rewrite's instructions.
+    [[gnu::always_inline]] void quoted(std::string_view s)
+    {
         put('"');
+        const char* copy = at;
         put(s);
+        if (block.plainRoutes ? s.find('"') != std::string_view::npos : holdsQuote(copy, s.size())) [[unlikely]]
+            refuseQuotedText(block, s);
         put('"');
     }
     void t(float x) { at = putTrimmedNumberText(at, x, numbers); }
@@ -153,7 +191,7 @@ struct Line {
 // block is given a block of its own.
 Line startLine(OutputBlock& block, std::size_t textBytes, std::size_t numbers)
 {
-    const std::size_t room = punctuationRoom + textBytes + numbers * numberRoom;
+    const std::size_t room = punctuationRoom + textBytes + numbers * numberRoom + readSlack;
     if (block.bytes.size() - block.used < room) {
         handOn(block);
         if (block.bytes.size() < room)
@@ -496,6 +534,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
         out = createTextFile(rewriteFileName);
 
     OutputBlock block{shared ? nullptr : &out, &copy};
+    block.plainRoutes = options.plainRoutes;
     block.numbers.plainRoutes = options.plainRoutes;
     block.lineFeedEnds = data.lineFeedEnds;
     try {

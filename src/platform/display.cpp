@@ -106,18 +106,21 @@ int verticalOffset(int v)
 // Characters in cells side by side of one text row, each glyph in colour 1
 // and the rest of its cell in 0. Text cells are byte-aligned, so each pixel
 // row of the run is one stretch of whole bytes: cleared, then the glyphs' row
-// set.
+// set. The glyphs are gathered a character at a time, each looked up once.
 void drawCharacterRun(Display& display, int row, int column, std::string_view run)
 {
     const int firstByte = column - 1;
     const std::span<const std::uint8_t> cells(wholeRow.data(), run.size());
-    std::array<std::uint8_t, textColumns> glyphRow{};
-    for (int r = 0; r < textCellPx; ++r) {
-        for (std::size_t i = 0; i < run.size(); ++i)
-            glyphRow[i] = textGlyph(static_cast<unsigned char>(run[i]))[static_cast<std::size_t>(r)];
-        const int y = (row - 1) * textCellPx + r;
+    std::array<std::array<std::uint8_t, textColumns>, textCellPx> glyphRows;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const TextGlyph& glyph = textGlyph(static_cast<unsigned char>(run[i]));
+        for (std::size_t r = 0; r < glyphRows.size(); ++r)
+            glyphRows[r][i] = glyph[r];
+    }
+    for (std::size_t r = 0; r < glyphRows.size(); ++r) {
+        const int y = (row - 1) * textCellPx + static_cast<int>(r);
         writeRowBytes(display, y, firstByte, cells, 0);
-        writeRowBytes(display, y, firstByte, std::span<const std::uint8_t>(glyphRow.data(), run.size()), 1);
+        writeRowBytes(display, y, firstByte, std::span<const std::uint8_t>(glyphRows[r].data(), run.size()), 1);
     }
 }
 
@@ -217,19 +220,6 @@ void printText(Display& display, std::string_view text, LineEnd end)
     }
     if (end == LineEnd::NewLine)
         nextTextRow(display);
-}
-
-void writeRowBytes(Display& display, int y, int firstByte, std::span<const std::uint8_t> masks, int colour)
-{
-    if (y < 0 || y >= screenHeightPx)
-        return;
-    // Only the bytes of the row that lie on the screen.
-    const long long first = std::max(0LL, -static_cast<long long>(firstByte));
-    const long long last = std::min(static_cast<long long>(masks.size()),
-                                    static_cast<long long>(screenRowBytes) - firstByte);
-    for (long long k = first; k < last; ++k)
-        displayDetail::writeByte(display, static_cast<std::size_t>(y * screenRowBytes + firstByte + k),
-                                 masks[static_cast<std::size_t>(k)], colour);
 }
 
 bool pixelAt(const Display& display, int x, int y)

@@ -13,6 +13,7 @@
 //  - the text record: the characters last printed into each text cell since
 //    the last clearScreen or graphicsMode, for the text dump of scripted runs.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -137,7 +138,18 @@ inline void setPixel(Display& display, int x, int y, int colour)
 // masks take colour, masks[k] covering pixels 8 (firstByte + k) to
 // 8 (firstByte + k) + 7, the leftmost in its high bit. The same as setPixel
 // on each of them; bytes off the screen, and rows off it, are skipped.
-void writeRowBytes(Display& display, int y, int firstByte, std::span<const std::uint8_t> masks, int colour);
+inline void writeRowBytes(Display& display, int y, int firstByte, std::span<const std::uint8_t> masks, int colour)
+{
+    if (y < 0 || y >= screenHeightPx)
+        return;
+    // Only the bytes of the row that lie on the screen.
+    const long long first = firstByte < 0 ? -static_cast<long long>(firstByte) : 0;
+    const long long last = std::min(static_cast<long long>(masks.size()), static_cast<long long>(screenRowBytes) - firstByte);
+    const std::size_t start = static_cast<std::size_t>(y) * screenRowBytes + static_cast<std::size_t>(firstByte + first);
+    for (long long k = first; k < last; ++k)
+        displayDetail::writeByte(display, start + static_cast<std::size_t>(k - first), masks[static_cast<std::size_t>(k)],
+                                 colour);
+}
 
 bool pixelAt(const Display& display, int x, int y);
 
