@@ -56,41 +56,35 @@ struct ByteSource {
 #if defined(__SSE2__)
 // From `from` (at least 1), sixty-four bytes at a time, the end of the
 // stretch in which no byte is a Ctrl-Z and, while lone ones are looked for,
-// no LF follows a byte other than CR. Whether the stretch holds a CR or a
-// LF is added to sawCr and sawLineFeed; the byte before each 64 stands in
-// for the CRs, and the stretch's last byte is left to the caller.
-std::size_t plainStretchEnd(const char* p, std::size_t from, std::size_t size, bool lookForLone, bool& sawCr,
-                            bool& sawLineFeed)
+// no LF follows a byte other than CR. A CR in the stretch sets sawCr; the
+// byte before each sixteen stands in for them, and the stretch's last byte
+// is left to the caller. A LF in the stretch follows a CR, or a lone one
+// was found before: either way it decides nothing sawCr does not.
+template <bool lookForLone>
+std::size_t plainStretchEnd(const char* p, std::size_t from, std::size_t size, bool& sawCr)
 {
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lineFeeds = _mm_set1_epi8('\n');
     const __m128i ends = _mm_set1_epi8(ctrlZ);
-    const __m128i loneMask = lookForLone ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     __m128i anyCr = _mm_setzero_si128();
-    __m128i anyLineFeed = _mm_setzero_si128();
     std::size_t i = from;
     for (; i + 64 <= size; i += 64) {
         __m128i found = _mm_setzero_si128();
         __m128i cr = _mm_setzero_si128();
-        __m128i lf = _mm_setzero_si128();
         for (int part = 0; part < 4; ++part) {
             const char* at = p + i + 16 * part;
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-            const __m128i lineFeed = _mm_cmpeq_epi8(bytes, lineFeeds);
-            const __m128i crBefore = _mm_cmpeq_epi8(before, crs);
+            const __m128i crBefore = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1)), crs);
             found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, ends));
-            found = _mm_or_si128(found, _mm_and_si128(_mm_andnot_si128(crBefore, lineFeed), loneMask));
+            if constexpr (lookForLone)
+                found = _mm_or_si128(found, _mm_andnot_si128(crBefore, _mm_cmpeq_epi8(bytes, lineFeeds)));
             cr = _mm_or_si128(cr, crBefore);
-            lf = _mm_or_si128(lf, lineFeed);
         }
         if (_mm_movemask_epi8(found) != 0)
             break; // these 64 go one by one
         anyCr = _mm_or_si128(anyCr, cr);
-        anyLineFeed = _mm_or_si128(anyLineFeed, lf);
     }
     sawCr = sawCr || _mm_movemask_epi8(anyCr) != 0;
-    sawLineFeed = sawLineFeed || _mm_movemask_epi8(anyLineFeed) != 0;
     return i;
 }
 #endif
@@ -129,8 +123,8 @@ struct ShapeWalker {
         while (i < size) {
 #if defined(__SSE2__)
             if (i > 0) {
-                const std::size_t plainEnd =
-                    plainStretchEnd(p, i, size, firstLoneLineFeed == nowhere, sawCr, sawLineFeed);
+                const std::size_t plainEnd = firstLoneLineFeed == nowhere ? plainStretchEnd<true>(p, i, size, sawCr)
+                                                                          : plainStretchEnd<false>(p, i, size, sawCr);
                 if (plainEnd > i) {
                     i = plainEnd;
                     previousWasCr = p[i - 1] == '\r';

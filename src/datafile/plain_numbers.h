@@ -80,7 +80,7 @@ inline float valueOfPlainDigits(const PlainDigits& number)
 // looks for first save a tenth of the first pass over the 100 MB file of
 // the benchmarks against leaving every number to the scan (390 against
 // 432 ms).
-inline const char* valueInPlace(const char* p, const char* end, float& value)
+[[gnu::always_inline]] inline const char* valueInPlace(const char* p, const char* end, float& value)
 {
     PlainDigits plain;
     const char* stop = scanPlainDigits(p, plain);
