@@ -489,7 +489,7 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // the time the last record is done, so the flush before the rename is short.
 void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
-    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
+    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole, options.plainRoutes);
     if (shape.lineEnds == LineEnds::Mixed)
         refuseMixedLineEnds(dataFileName, shape);
     FieldScanner data =
