@@ -131,7 +131,7 @@ template <bool lookForLone>
 ShapeRoute routeTaken(ShapeRoute route)
 {
     if (route == ShapeRoute::Quickest)
-        return processorHasRoute(ShapeRoute::By32) ? ShapeRoute::By32 : ShapeRoute::By16;
+        route = processorHasRoute(ShapeRoute::By32) ? ShapeRoute::By32 : ShapeRoute::By16;
     return processorHasRoute(route) ? route : ShapeRoute::Plain;
 }
 
