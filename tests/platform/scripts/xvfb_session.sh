@@ -27,6 +27,18 @@ shot() {
 box_window() {
     xwininfo -root -tree | awk '/"Avisos/ {print $1; exit}'
 }
+
+# Waits until WINDOW is mapped: a window is listed, and has its title, before
+# it can be shown, and focusing it then is an X error (BadMatch) that ends
+# xdotool, so the keys after it would go nowhere. A loaded machine shows it.
+wait_viewable() {
+    for i in $(seq 200); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+        sleep 0.1
+    done
+    echo "window $1 was never shown" >&2
+    exit 95
+}
 mode=$1 binary=$2 workdir=$3 out=$4 data=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,6 +72,7 @@ else
 fi
 window=$(timeout 20 xdotool search --sync --name "$name" | head -n 1)
 [ -n "$window" ] || { echo "no window appeared" >&2; exit 91; }
+wait_viewable "$window"
 xdotool windowfocus --sync "$window"
 sleep 1
 
@@ -76,6 +89,7 @@ for step in "$@"; do
         for i in $(seq 200); do [ -n "$(box_window)" ] && break; sleep 0.1; done
         box=$(box_window)
         [ -n "$box" ] || { echo "no box of notices appeared" >&2; exit 94; }
+        wait_viewable "$box"
         sleep 0.5
         shot "$out/under-box" "$window"
         shot "$out/box" "$box"
