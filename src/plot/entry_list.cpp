@@ -67,11 +67,11 @@ int sampleCountOf(const std::string& sampleList)
     return 1 + static_cast<int>(std::count(sampleList.begin(), sampleList.end(), ','));
 }
 
-std::string entryLabelText(const PoleEntry& entry)
+std::pmr::string entryLabelText(const PoleEntry& entry, std::pmr::memory_resource* room)
 {
     // Blanks with room for every field at its longest, the fields written
     // over them and the rest cut off.
-    std::string label(entry.entryName.size() + nameFieldWidth + alphaFieldWidth + 2 * numberTextRoom, ' ');
+    std::pmr::string label(entry.entryName.size() + nameFieldWidth + alphaFieldWidth + 2 * numberTextRoom, ' ', room);
     char* const start = label.data();
     char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
     at = std::max(at, start + nameFieldWidth);
@@ -90,7 +90,12 @@ void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMO
 void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
 {
     const ListPlace place = listPlaceOf(entryIndex);
-    drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+    // The label is formed on the stack, or on the heap for a name too long
+    // for the room here (no name the first pass makes is): one label is
+    // drawn for every entry read.
+    std::array<std::byte, 192> stackRoom;
+    std::pmr::monotonic_buffer_resource room(stackRoom.data(), stackRoom.size());
+    drawSmallText(display, entryLabelText(entry, &room), place.row, place.column + 1);
 }
 
 void drawCursorAndMarks(Display& display, int entryIndex, int mark)

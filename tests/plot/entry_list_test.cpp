@@ -130,9 +130,11 @@ TEST(SampleCount, CountsEveryCommaOfEveryLengthAndPlace)
     }
 }
 
+std::string labelOf(const PoleEntry& entry) { return std::string(entryLabelText(entry)); }
+
 TEST(EntryLabel, PadsNameToSixAndAlphaToEight)
 {
-    const std::string label = entryLabelText(entryOf("12", 4.5f, "a,b,c"));
+    const std::string label = labelOf(entryOf("12", 4.5f, "a,b,c"));
     EXPECT_EQ(label, std::string("12    ") + " 4.5    " + " 3");
     EXPECT_EQ(label.size(), 16u);
 }
@@ -155,7 +157,7 @@ TEST(EntryLabel, LongFieldsAreFollowedDirectly)
                                 numberText(1)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(entryLabelText(entryOf(c.name, c.alpha95, c.samples)), c.expected) << c.name;
+        EXPECT_EQ(labelOf(entryOf(c.name, c.alpha95, c.samples)), c.expected) << c.name;
     EXPECT_GT(numberText(12345678.0f).size(), 8u) << "the case above must overflow the alpha95 field";
 }
 
@@ -186,6 +188,21 @@ TEST(EntryLabel, IsDrawnWhereTheListPutsIt)
         drawSmallText(expected, entryLabelText(entry), c.row, c.column);
         EXPECT_EQ(drawn.pixels, expected.pixels) << "entry " << c.entry;
     }
+}
+
+// A label longer than the room on the stack for it is formed on the heap,
+// and drawn whole all the same (the small font wraps it).
+TEST(EntryLabel, NameBeyondTheStackRoomIsDrawnWhole)
+{
+    const std::string name(300, '9');
+    const PoleEntry entry = entryOf(name, 4.5f, "a");
+    const std::string expectedText = name + numberText(4.5f) + std::string(8 - numberText(4.5f).size(), ' ') + numberText(1);
+    EXPECT_EQ(labelOf(entry), expectedText);
+    Display drawn;
+    drawEntryLabel(drawn, entry, 1);
+    Display expected;
+    drawSmallText(expected, expectedText, 4, 90);
+    EXPECT_EQ(drawn.pixels, expected.pixels);
 }
 
 // Labels whose alpha95 and sample count are values that once met in one
