@@ -3,7 +3,6 @@
 // a header, one label per kept entry, and two mark cells per entry in which
 // the selection loop flashes the cursor and shows the entry's mark.
 
-#include <memory_resource>
 #include <string>
 
 namespace talvoren {
@@ -21,10 +20,8 @@ ListPlace listPlaceOf(int entryIndex);
 int sampleCountOf(const std::string& sampleList);
 // Name padded with blanks to 6 characters, numberText of alpha95 padded to 8,
 // numberText of the sample count. A name or alpha95 text that already fills
-// its field gets no blank, and the next field follows it directly. The text
-// takes its storage from room.
-std::pmr::string entryLabelText(const PoleEntry& entry,
-                                std::pmr::memory_resource* room = std::pmr::get_default_resource());
+// its field gets no blank, and the next field follows it directly.
+std::string entryLabelText(const PoleEntry& entry);
 
 void drawListHeader(Display& display);
 void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex);

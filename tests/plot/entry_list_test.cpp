@@ -130,11 +130,9 @@ TEST(SampleCount, CountsEveryCommaOfEveryLengthAndPlace)
     }
 }
 
-std::string labelOf(const PoleEntry& entry) { return std::string(entryLabelText(entry)); }
-
 TEST(EntryLabel, PadsNameToSixAndAlphaToEight)
 {
-    const std::string label = labelOf(entryOf("12", 4.5f, "a,b,c"));
+    const std::string label = entryLabelText(entryOf("12", 4.5f, "a,b,c"));
     EXPECT_EQ(label, std::string("12    ") + " 4.5    " + " 3");
     EXPECT_EQ(label.size(), 16u);
 }
@@ -157,7 +155,7 @@ TEST(EntryLabel, LongFieldsAreFollowedDirectly)
                                 numberText(1)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(labelOf(entryOf(c.name, c.alpha95, c.samples)), c.expected) << c.name;
+        EXPECT_EQ(entryLabelText(entryOf(c.name, c.alpha95, c.samples)), c.expected) << c.name;
     EXPECT_GT(numberText(12345678.0f).size(), 8u) << "the case above must overflow the alpha95 field";
 }
 
@@ -190,19 +188,24 @@ TEST(EntryLabel, IsDrawnWhereTheListPutsIt)
     }
 }
 
-// A label longer than the room on the stack for it is formed on the heap,
-// and drawn whole all the same (the small font wraps it).
-TEST(EntryLabel, NameBeyondTheStackRoomIsDrawnWhole)
+// Names as long as a number text and longer are drawn whole (the small
+// font wraps what runs past the grid), whether the label is formed on the
+// stack or, for the longer ones, in a string of its own.
+TEST(EntryLabel, NamesOfEveryLengthAreDrawnWhole)
 {
-    const std::string name(300, '9');
-    const PoleEntry entry = entryOf(name, 4.5f, "a");
-    const std::string expectedText = name + numberText(4.5f) + std::string(8 - numberText(4.5f).size(), ' ') + numberText(1);
-    EXPECT_EQ(labelOf(entry), expectedText);
-    Display drawn;
-    drawEntryLabel(drawn, entry, 1);
-    Display expected;
-    drawSmallText(expected, expectedText, 4, 90);
-    EXPECT_EQ(drawn.pixels, expected.pixels);
+    for (std::size_t length : {numberTextRoom - 1, numberTextRoom, numberTextRoom + 1, std::size_t{300}}) {
+        const std::string name(length, '9');
+        const PoleEntry entry = entryOf(name, -1234567.0f, "a,b");
+        const std::string alpha = numberText(-1234567.0f);
+        const std::string expectedText =
+            name + alpha + std::string(alpha.size() < 8 ? 8 - alpha.size() : 0, ' ') + numberText(2);
+        EXPECT_EQ(entryLabelText(entry), expectedText) << length;
+        Display drawn;
+        drawEntryLabel(drawn, entry, 1);
+        Display expected;
+        drawSmallText(expected, expectedText, 4, 90);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << length;
+    }
 }
 
 // Labels whose alpha95 and sample count are values that once met in one
