@@ -290,7 +290,9 @@ CircleShape circleShapeOf(int r, int phase)
     CircleShape shape;
     shape.r = r;
     shape.phase = phase;
-    for (int y = 0; y < screenHeightPx; ++y) {
+    // Only the rows the circle reaches hold any of its pixels.
+    const int reach = verticalOffset(r);
+    for (int y = shapeCentreY - reach; y <= shapeCentreY + reach; ++y) {
         const std::uint8_t* row = scratch->pixels.data() + static_cast<std::size_t>(y * screenRowBytes);
         for (int k = 0; k < screenRowBytes;) {
             if (row[k] == 0) {
