@@ -114,7 +114,7 @@ int runInteractive(Run& run, const GuardedFiles& guarded)
     // with the terminal put back; the data file is only ever replaced whole.
     installInterruptionHandlers();
     sayReady(run.switches);
-    std::vector<std::string> notices = startupNotices(run.driver.dataFileName, run.store);
+    std::vector<std::string> notices = startupNotices(run.driver.dataFileName, run.store, run.switches.plainRoutes);
     if (std::string unwritable = unwritableDataFileNotice(run.driver.dataFileName); !unwritable.empty())
         notices.push_back(std::move(unwritable));
     for (const std::string& notice : notices)

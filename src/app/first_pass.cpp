@@ -26,8 +26,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 
 void openDataFile(Run& run)
 {
-    run.dataFile = openDataFileScanner(run.driver.dataFileName);
-    run.dataFile->plainRoutes = run.switches.plainRoutes;
+    run.dataFile = openDataFileScanner(run.driver.dataFileName, run.switches.plainRoutes);
 }
 
 void closeDataFile(Run& run)

@@ -7,7 +7,7 @@
 
 namespace talvoren {
 
-std::vector<std::string> startupNotices(const std::string& dataFileName, const ResultsStore& store)
+std::vector<std::string> startupNotices(const std::string& dataFileName, const ResultsStore& store, bool plainRoutes)
 {
     std::vector<std::string> notices;
     if (!isEmpty(store)) {
@@ -22,7 +22,7 @@ std::vector<std::string> startupNotices(const std::string& dataFileName, const R
                << resultsStoreName << ".";
         notices.push_back(notice.str());
     }
-    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
+    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole, plainRoutes);
     if (shape.lineEnds == LineEnds::Mixed) {
         std::ostringstream notice;
         notice << "Aviso: " << dataFileName << " mistura linhas terminadas com CR LF e linhas terminadas só com LF"

@@ -15,6 +15,6 @@ struct ResultsStore;
 // is changed.
 // Each notice is one line without its line end; the caller prints them, and
 // the window shows them too.
-std::vector<std::string> startupNotices(const std::string& dataFileName, const ResultsStore& store);
+std::vector<std::string> startupNotices(const std::string& dataFileName, const ResultsStore& store, bool plainRoutes);
 
 } // namespace talvoren

@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/file_errors.h"
 
@@ -53,53 +56,108 @@ struct ByteSource {
     }
 };
 
+// The quick walks: from `from` (at least 1), sixty-four bytes at a time,
+// the end of the stretch in which no byte is a Ctrl-Z and, while lone ones
+// are looked for, no LF follows a byte other than CR. A CR in the stretch
+// sets sawCr; the byte before each compare stands in for them, and the
+// stretch's last byte is left to the caller. A LF in the stretch follows a
+// CR, or a lone one was found before: either way it decides nothing sawCr
+// does not. The same rule sixteen and thirty-two bytes at a compare.
 #if defined(__SSE2__)
-// From `from` (at least 1), sixty-four bytes at a time, the end of the
-// stretch in which no byte is a Ctrl-Z and, while lone ones are looked for,
-// no LF follows a byte other than CR. Whether the stretch holds a CR or a
-// LF is added to sawCr and sawLineFeed; the byte before each 64 stands in
-// for the CRs, and the stretch's last byte is left to the caller.
-std::size_t plainStretchEnd(const char* p, std::size_t from, std::size_t size, bool lookForLone, bool& sawCr,
-                            bool& sawLineFeed)
+template <bool lookForLone>
+std::size_t plainStretchEndBy16(const char* p, std::size_t from, std::size_t size, bool& sawCr)
 {
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lineFeeds = _mm_set1_epi8('\n');
     const __m128i ends = _mm_set1_epi8(ctrlZ);
-    const __m128i loneMask = lookForLone ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     __m128i anyCr = _mm_setzero_si128();
-    __m128i anyLineFeed = _mm_setzero_si128();
     std::size_t i = from;
     for (; i + 64 <= size; i += 64) {
         __m128i found = _mm_setzero_si128();
         __m128i cr = _mm_setzero_si128();
-        __m128i lf = _mm_setzero_si128();
         for (int part = 0; part < 4; ++part) {
             const char* at = p + i + 16 * part;
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-            const __m128i lineFeed = _mm_cmpeq_epi8(bytes, lineFeeds);
-            const __m128i crBefore = _mm_cmpeq_epi8(before, crs);
+            const __m128i crBefore = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1)), crs);
             found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, ends));
-            found = _mm_or_si128(found, _mm_and_si128(_mm_andnot_si128(crBefore, lineFeed), loneMask));
+            if constexpr (lookForLone)
+                found = _mm_or_si128(found, _mm_andnot_si128(crBefore, _mm_cmpeq_epi8(bytes, lineFeeds)));
             cr = _mm_or_si128(cr, crBefore);
-            lf = _mm_or_si128(lf, lineFeed);
         }
         if (_mm_movemask_epi8(found) != 0)
             break; // these 64 go one by one
         anyCr = _mm_or_si128(anyCr, cr);
-        anyLineFeed = _mm_or_si128(anyLineFeed, lf);
     }
     sawCr = sawCr || _mm_movemask_epi8(anyCr) != 0;
-    sawLineFeed = sawLineFeed || _mm_movemask_epi8(anyLineFeed) != 0;
     return i;
 }
 #endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALVOREN_SHAPE_BY_32 1
+// Half the compares of the walk by sixteen, on processors that have them:
+// the walk is 3 % of the first pass and twice that of the rewrite, which
+// walks the file again at the finish.
+template <bool lookForLone>
+[[gnu::target("avx2")]] std::size_t plainStretchEndBy32(const char* p, std::size_t from, std::size_t size, bool& sawCr)
+{
+    const __m256i crs = _mm256_set1_epi8('\r');
+    const __m256i lineFeeds = _mm256_set1_epi8('\n');
+    const __m256i ends = _mm256_set1_epi8(ctrlZ);
+    __m256i anyCr = _mm256_setzero_si256();
+    std::size_t i = from;
+    for (; i + 64 <= size; i += 64) {
+        __m256i found = _mm256_setzero_si256();
+        __m256i cr = _mm256_setzero_si256();
+        for (int part = 0; part < 2; ++part) {
+            const char* at = p + i + 32 * part;
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i crBefore =
+                _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1)), crs);
+            found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, ends));
+            if constexpr (lookForLone)
+                found = _mm256_or_si256(found, _mm256_andnot_si256(crBefore, _mm256_cmpeq_epi8(bytes, lineFeeds)));
+            cr = _mm256_or_si256(cr, crBefore);
+        }
+        if (_mm256_movemask_epi8(found) != 0)
+            break; // these 64 go one by one
+        anyCr = _mm256_or_si256(anyCr, cr);
+    }
+    sawCr = sawCr || _mm256_movemask_epi8(anyCr) != 0;
+    return i;
+}
+#endif
+
+ShapeRoute routeTaken(ShapeRoute route)
+{
+    if (route == ShapeRoute::Quickest)
+        route = processorHasRoute(ShapeRoute::By32) ? ShapeRoute::By32 : ShapeRoute::By16;
+    return processorHasRoute(route) ? route : ShapeRoute::Plain;
+}
+
+template <bool lookForLone>
+std::size_t plainStretchEnd(ShapeRoute route, const char* p, std::size_t from, std::size_t size, bool& sawCr)
+{
+    switch (route) {
+#if defined(TALVOREN_SHAPE_BY_32)
+    case ShapeRoute::By32:
+        return plainStretchEndBy32<lookForLone>(p, from, size, sawCr);
+#endif
+#if defined(__SSE2__)
+    case ShapeRoute::By16:
+        return plainStretchEndBy16<lookForLone>(p, from, size, sawCr);
+#endif
+    default:
+        return from; // every byte one by one
+    }
+}
 
 // The walk over the bytes, a block at a time. Lines are not counted on
 // the way: the few shapes that name a line count them afterwards, up to it.
 struct ShapeWalker {
     DataFileShape shape;
     ShapeWalk walk = ShapeWalk::Whole;
+    ShapeRoute route = ShapeRoute::Plain;
     bool sawCr = false;
     bool sawLineFeed = false;
     bool previousWasCr = false; // the last byte of the block before
@@ -127,17 +185,16 @@ struct ShapeWalker {
     {
         std::size_t i = 0;
         while (i < size) {
-#if defined(__SSE2__)
             if (i > 0) {
-                const std::size_t plainEnd =
-                    plainStretchEnd(p, i, size, firstLoneLineFeed == nowhere, sawCr, sawLineFeed);
+                const std::size_t plainEnd = firstLoneLineFeed == nowhere
+                                                 ? plainStretchEnd<true>(route, p, i, size, sawCr)
+                                                 : plainStretchEnd<false>(route, p, i, size, sawCr);
                 if (plainEnd > i) {
                     i = plainEnd;
                     previousWasCr = p[i - 1] == '\r';
                     sawCr = sawCr || previousWasCr;
                 }
             }
-#endif
             for (const std::size_t stop = std::min(size, i + 64); i < stop; ++i) {
                 const char c = p[i];
                 if (c == ctrlZ)
@@ -192,10 +249,11 @@ long lineAt(const ByteSource& bytes, std::uint64_t at)
     return lines;
 }
 
-DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk)
+DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk, ShapeRoute route)
 {
     ShapeWalker walker;
     walker.walk = walk;
+    walker.route = routeTaken(route);
     bytes.walk(0, bytes.size, [&](const char* p, std::size_t size) { return walker.take(p, size); });
     DataFileShape shape = walker.shape;
     if (walker.sawCr)
@@ -211,7 +269,29 @@ DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk)
 
 } // namespace
 
-DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
+bool processorHasRoute(ShapeRoute route)
+{
+    switch (route) {
+    case ShapeRoute::Plain:
+    case ShapeRoute::Quickest:
+        return true;
+    case ShapeRoute::By16:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case ShapeRoute::By32:
+#if defined(TALVOREN_SHAPE_BY_32)
+        return __builtin_cpu_supports("avx2") != 0;
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk, bool plainRoutes)
 {
     // Only a regular file is walked: a pipe would lose its bytes to the walk
     // (and opening one could wait for a writer).
@@ -231,17 +311,19 @@ DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk)
     // Read a block at a time, not mapped: the pages of a mapping would count
     // as the run's own memory, as large as the file.
     bytes.size = static_cast<std::uint64_t>(status.st_size);
-    const DataFileShape shape = shapeOf(bytes, walk);
+    const DataFileShape shape = shapeOf(bytes, walk, plainRoutes ? ShapeRoute::Plain : ShapeRoute::Quickest);
     ::close(bytes.fd);
     return shape;
 }
 
-DataFileShape shapeOfDataText(std::string_view text)
+DataFileShape shapeOfDataText(std::string_view text, ShapeRoute route)
 {
-    return shapeOf(ByteSource{text, -1, text.size()}, ShapeWalk::Whole);
+    return shapeOf(ByteSource{text, -1, text.size()}, ShapeWalk::Whole, route);
 }
 
-FieldScanner openDataFileScanner(const std::string& fileName)
+namespace {
+
+FieldScanner scannerOfDataFile(const std::string& fileName, bool plainRoutes)
 {
     struct stat status {};
     if (::stat(fileName.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
@@ -263,9 +345,18 @@ FieldScanner openDataFileScanner(const std::string& fileName)
         closeScanner(pipe);
         return dataTextScanner(std::move(text), fileName);
     }
-    if (shapeOfDataFile(fileName, ShapeWalk::LineFeedsOnly).lineEnds == LineEnds::LineFeedsOnly)
+    if (shapeOfDataFile(fileName, ShapeWalk::LineFeedsOnly, plainRoutes).lineEnds == LineEnds::LineFeedsOnly)
         return openLineFeedScanner(fileName);
     return openScanner(fileName);
+}
+
+} // namespace
+
+FieldScanner openDataFileScanner(const std::string& fileName, bool plainRoutes)
+{
+    FieldScanner scanner = scannerOfDataFile(fileName, plainRoutes);
+    scanner.plainRoutes = plainRoutes;
+    return scanner;
 }
 
 FieldScanner dataTextScanner(std::string text, std::string fileName)

@@ -36,17 +36,25 @@ struct DataFileShape {
 // whole file.
 enum class ShapeWalk { LineFeedsOnly, Whole };
 
+// How the bytes are looked at: the quick routes move sixteen or thirty-two
+// bytes at a compare over stretches with nothing to note, the plain one
+// looks at every byte; all give the same shape. Quickest is the widest this
+// processor has; a route it lacks is taken as the plain one.
+enum class ShapeRoute { Plain, By16, By32, Quickest };
+bool processorHasRoute(ShapeRoute route);
+
 // Lines are counted as the scanner counts them: a CR, or a LF that does not
 // follow a CR, ends one. A file that cannot be opened gives the shape of an
 // empty one (its reading says why it cannot be opened). Every call walks
 // the file as it is then: the finish walks it again rather than trust what
-// the start-up saw, since the file may have changed in between.
-DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk);
-DataFileShape shapeOfDataText(std::string_view text);
+// the start-up saw, since the file may have changed in between. The plain
+// routes take the plain walk.
+DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk, bool plainRoutes);
+DataFileShape shapeOfDataText(std::string_view text, ShapeRoute route = ShapeRoute::Quickest);
 
 // A scanner over a data file (or its text), reading each LF as CR LF when
-// the lines end with a LF alone.
-FieldScanner openDataFileScanner(const std::string& fileName);
+// the lines end with a LF alone, and taking its plain routes when asked.
+FieldScanner openDataFileScanner(const std::string& fileName, bool plainRoutes);
 FieldScanner dataTextScanner(std::string text, std::string fileName = {});
 
 } // namespace talvoren

@@ -80,19 +80,7 @@ inline float valueOfPlainDigits(const PlainDigits& number)
 // looks for first save a tenth of the first pass over the 100 MB file of
 // the benchmarks against leaving every number to the scan (390 against
 // 432 ms).
-// The numbers that are not plain digits are scanned out of line, so that
-// the plain ones are read where valueInPlace is called.
-[[gnu::noinline]] inline const char* scannedValueInPlace(const char* p, const char* end, float& value)
-{
-    ScannedNumber scanned;
-    const char* stop = scanPlainNumber(p, end, scanned);
-    if (stop >= end || numberByteAt(stop) < blankByte || !certainlyInRange(scanned))
-        return nullptr;
-    value = singleFromNumber(valueOfScanned(scanned));
-    return stop;
-}
-
-inline const char* valueInPlace(const char* p, const char* end, float& value)
+[[gnu::always_inline]] inline const char* valueInPlace(const char* p, const char* end, float& value)
 {
     PlainDigits plain;
     const char* stop = scanPlainDigits(p, plain);
@@ -100,7 +88,12 @@ inline const char* valueInPlace(const char* p, const char* end, float& value)
         value = valueOfPlainDigits(plain);
         return stop;
     }
-    return scannedValueInPlace(p, end, value);
+    ScannedNumber scanned;
+    stop = scanPlainNumber(p, end, scanned);
+    if (stop >= end || numberByteAt(stop) < blankByte || !certainlyInRange(scanned))
+        return nullptr;
+    value = singleFromNumber(valueOfScanned(scanned));
+    return stop;
 }
 
 // An unkept number item at p, within the buffer that ends at end: the

@@ -63,7 +63,8 @@ SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
 
 void readBlockItems(FieldScanner& scanner, BlockItems& items)
 {
-    if (readPlainItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scanner, &items.name, items.values.data()))
+    items.plain = readPlainItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scanner, &items.name, items.values.data());
+    if (items.plain)
         return;
     items.storage = readText(scanner);
     items.name = items.storage;
@@ -75,7 +76,8 @@ void readSampleItems(FieldScanner& scanner, SampleItems& items)
 {
     std::array<std::string_view, 4> texts;
     std::array<float, 6> numbers{};
-    if (!readPlainItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner, texts.data(), numbers.data())) {
+    items.plain = readPlainItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner, texts.data(), numbers.data());
+    if (!items.plain) {
         const auto text = [&](std::size_t i) {
             items.storage[i] = readText(scanner);
             texts[i] = items.storage[i];

@@ -60,6 +60,8 @@ struct BlockItems {
     std::string_view name;
     std::array<float, 7> values{}; // items 2 to 8
     std::string storage;
+    // Read where it stands, as a plain record: its text holds no quote.
+    bool plain = false;
 
     BlockItems() = default;
     BlockItems(const BlockItems&) = delete;
@@ -74,6 +76,8 @@ struct SampleItems {
     std::string_view text8;
     float value9 = 0, value10 = 0;
     std::array<std::string, 4> storage;
+    // Read where it stands, as a plain record: its texts hold no quote.
+    bool plain = false;
 
     SampleItems() = default;
     SampleItems(const SampleItems&) = delete;

@@ -10,9 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -115,31 +112,6 @@ char* putMinutes(char* at, float x)
     return at + kept;
 }
 
-// Bytes that every line's room has beyond what it writes, so that sixteen
-// bytes read at the last byte written stay within the block.
-constexpr std::size_t readSlack = 16;
-
-// Whether the n bytes at p hold a double quote, sixteen at a time: the
-// texts the rewrite quotes are most of its bytes, and most are short. The
-// last sixteen may reach up to fifteen bytes past them, which must be
-// readable; those bytes are left out.
-inline bool holdsQuote(const char* p, std::size_t n)
-{
-#if defined(__SSE2__)
-    for (std::size_t i = 0; i < n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-        if (n - i < 16)
-            quotes &= (1u << (n - i)) - 1; // the bytes of the text among the sixteen
-        if (quotes != 0)
-            return true;
-    }
-    return false;
-#else
-    return std::string_view(p, n).find('"') != std::string_view::npos;
-#endif
-}
-
 // The pieces of one line, written at `at` into room made beforehand.
 struct Line {
     char* at = nullptr;
@@ -155,16 +127,19 @@ struct Line {
             std::memcpy(at, s.data(), s.size());
         at += s.size();
     }
-    // The quote of a text is looked for in its copy on ordinary routes; the
-    // plain route searches the text itself. Kept inline: a call for each
-    // text cost a tenth of the rewrite's instructions.
+    // Searching every text for a quote took a sixteenth of the rewrite's
+    // instructions; the texts of a record read where it stands, as a plain
+    // record, hold none, and its tag is three capitals.
+    bool textsHoldNoQuote = false;
+
+    // Inline: a call for each text, with the refusal in it, cost another
+    // sixteenth.
     [[gnu::always_inline]] void quoted(std::string_view s)
     {
-        put('"');
-        const char* copy = at;
-        put(s);
-        if (block.plainRoutes ? s.find('"') != std::string_view::npos : holdsQuote(copy, s.size())) [[unlikely]]
+        if (!textsHoldNoQuote && s.find('"') != std::string_view::npos) [[unlikely]]
             refuseQuotedText(block, s);
+        put('"');
+        put(s);
         put('"');
     }
     void t(float x) { at = putTrimmedNumberText(at, x, numbers); }
@@ -191,7 +166,7 @@ struct Line {
 // block is given a block of its own.
 Line startLine(OutputBlock& block, std::size_t textBytes, std::size_t numbers)
 {
-    const std::size_t room = punctuationRoom + textBytes + numbers * numberRoom + readSlack;
+    const std::size_t room = punctuationRoom + textBytes + numbers * numberRoom;
     if (block.bytes.size() - block.used < room) {
         handOn(block);
         if (block.bytes.size() < room)
@@ -295,6 +270,7 @@ void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, 
     const float tenths6 = tenths(v[4], place, tag, 6);
     const float tenths7 = tenths(v[5], place, tag, 7);
     Line line = startLine(block, tag.size() + items.name.size(), v.size());
+    line.textsHoldNoQuote = items.plain && !block.plainRoutes;
     line.quoted(tag);
     line.put(' ');
     line.quoted(items.name);
@@ -319,6 +295,7 @@ void writeSample(FieldScanner& data, OutputBlock& block, const std::string& tag)
     const std::size_t textBytes =
         tag.size() + items.name.size() + items.text4.size() + items.text5.size() + items.text8.size();
     Line line = startLine(block, textBytes, 7);
+    line.textsHoldNoQuote = items.plain && !block.plainRoutes;
     line.quoted(tag);
     line.put(' ');
     line.quoted(items.name);
@@ -512,7 +489,7 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // the time the last record is done, so the flush before the rename is short.
 void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
-    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole);
+    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole, options.plainRoutes);
     if (shape.lineEnds == LineEnds::Mixed)
         refuseMixedLineEnds(dataFileName, shape);
     FieldScanner data =

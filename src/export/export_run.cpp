@@ -41,9 +41,8 @@ void exportTable(const ExportRequest& request, const std::string& tableFile, Tab
     // The output is made sure of before the data file is opened: with
     // standard output closed, the data file would take its place.
     OutputFile out(tableFile, request.guarded);
-    FieldScanner scanner = openDataFileScanner(request.dataFileName);
+    FieldScanner scanner = openDataFileScanner(request.dataFileName, request.plainRoutes);
     writeTable(scanner, tableFormatFor(request, tableFile), out.stream);
-    scanner.plainRoutes = request.plainRoutes;
     out.commit();
     closeScanner(scanner);
 }
@@ -70,8 +69,7 @@ void refuseGuardedFigures(const ExportRequest& request)
 {
     if (!aGuardedFileCouldBeAFigure(request))
         return;
-    FieldScanner scanner = openDataFileScanner(request.dataFileName);
-    scanner.plainRoutes = request.plainRoutes;
+    FieldScanner scanner = openDataFileScanner(request.dataFileName, request.plainRoutes);
     int lastCollection = 0;
     readSitePoleRows(scanner, JoinInfo::Without, [&](const SitePoleRow& row) {
         if (row.collectionNumber == lastCollection)
@@ -91,8 +89,7 @@ void exportPlots(const ExportRequest& request)
     if (error)
         stopOnFileError(error.value(), request.plotsDirectory);
     refuseGuardedFigures(request);
-    FieldScanner scanner = openDataFileScanner(request.dataFileName);
-    scanner.plainRoutes = request.plainRoutes;
+    FieldScanner scanner = openDataFileScanner(request.dataFileName, request.plainRoutes);
     writeCollectionPlots(scanner, request.plotsDirectory, request.guarded);
     closeScanner(scanner);
 }

@@ -568,18 +568,29 @@ char* putNumberItemText(char* at, float x) {
 NumberTextCache::NumberTextCache()
     : magnitudeBits(std::size_t{1} << slotBits, 0xFFFFFFFFu), texts(std::size_t{1} << slotBits) {}
 
+namespace {
+
+// The plain routes' texts, out of the way of the cached ones: a string
+// built in the function of the cached text cost every call a larger frame
+// (3 % of the rewrite's instructions).
+template <std::string (*textOf)(float)>
+[[gnu::noinline]] char* putPlainText(char* at, float x) {
+    const std::string text = textOf(x);
+    return std::copy(text.begin(), text.end(), at);
+}
+
+} // namespace
+
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
-    if (cache.plainRoutes) {
-        const std::string text = plainTrimmedNumberText(x);
-        return std::copy(text.begin(), text.end(), at);
+    if (cache.plainRoutes) [[unlikely]] {
+        return putPlainText<plainTrimmedNumberText>(at, x);
     }
     return putCachedNumberForm(at, x, SignPlace::Dropped, cache);
 }
 
 char* putNumberItemText(char* at, float x, NumberTextCache& cache) {
-    if (cache.plainRoutes) {
-        const std::string text = plainNumberItemText(x);
-        return std::copy(text.begin(), text.end(), at);
+    if (cache.plainRoutes) [[unlikely]] {
+        return putPlainText<plainNumberItemText>(at, x);
     }
     at = putCachedNumberForm(at, x, SignPlace::Blank, cache);
     *at = ' ';

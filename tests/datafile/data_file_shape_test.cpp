@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -105,14 +106,22 @@ TEST(DataFileShape, FindsTheEndMarkAndWhatFollowsIt)
 }
 
 // Every text of a few bytes of the kinds that matter, set at each place of
-// a sixteen-byte step, after and before ordinary bytes.
+// a sixty-four-byte step, after and before ordinary bytes, by every route
+// this processor can take.
 TEST(DataFileShape, IsThePlainReadingOfTheBytesWhereverTheyStand)
 {
     const std::string alphabet{"\r\nx\x1a", 4};
-    for (const std::string& core : testing::everyTextOf(alphabet, 5)) {
-        for (std::size_t before = 0; before <= 68; before += 1) {
-            const std::string text = std::string(before, 'a') + core + std::string(60, 'b') + core + std::string(70, 'c');
-            EXPECT_EQ(describe(shapeOfDataText(text)), describe(plainShapeOf(text))) << ::testing::PrintToString(text);
+    for (const ShapeRoute route : {ShapeRoute::Plain, ShapeRoute::By16, ShapeRoute::By32, ShapeRoute::Quickest}) {
+        if (!processorHasRoute(route)) {
+            std::cout << "this processor lacks one of the quick routes; it is not checked\n";
+            continue;
+        }
+        for (const std::string& core : testing::everyTextOf(alphabet, 5)) {
+            for (std::size_t before = 0; before <= 68; before += 1) {
+                const std::string text = std::string(before, 'a') + core + std::string(60, 'b') + core + std::string(70, 'c');
+                ASSERT_EQ(describe(shapeOfDataText(text, route)), describe(plainShapeOf(text)))
+                    << static_cast<int>(route) << " " << ::testing::PrintToString(text);
+            }
         }
     }
 }
@@ -130,19 +139,21 @@ TEST(DataFileShape, OfAFileIsThatOfItsText)
         mixed.insert(at + 20000, "\x1amore");
         const std::string name = (dir / ("d" + std::to_string(at) + ".dat")).string();
         writeFileBytes(name, mixed);
-        const DataFileShape ofFile = shapeOfDataFile(name, ShapeWalk::Whole);
-        EXPECT_EQ(describe(ofFile), describe(plainShapeOf(mixed))) << at;
-        EXPECT_EQ(ofFile.lineEnds, LineEnds::Mixed);
+        for (const bool plainRoutes : {false, true}) {
+            const DataFileShape ofFile = shapeOfDataFile(name, ShapeWalk::Whole, plainRoutes);
+            EXPECT_EQ(describe(ofFile), describe(plainShapeOf(mixed))) << at;
+            EXPECT_EQ(ofFile.lineEnds, LineEnds::Mixed);
+        }
     }
     // Only a LF file is read to its end to tell its kind.
     std::string lf(300000, 'x');
     lf[1000] = '\n';
     writeFileBytes(dir / "lf.dat", lf);
-    EXPECT_EQ(shapeOfDataFile((dir / "lf.dat").string(), ShapeWalk::LineFeedsOnly).lineEnds, LineEnds::LineFeedsOnly);
+    EXPECT_EQ(shapeOfDataFile((dir / "lf.dat").string(), ShapeWalk::LineFeedsOnly, false).lineEnds, LineEnds::LineFeedsOnly);
     lf[299000] = '\r';
     writeFileBytes(dir / "lf.dat", lf);
-    EXPECT_EQ(shapeOfDataFile((dir / "lf.dat").string(), ShapeWalk::LineFeedsOnly).lineEnds, LineEnds::Mixed);
-    EXPECT_EQ(shapeOfDataFile((dir / "none.dat").string(), ShapeWalk::Whole).lineEnds, LineEnds::None);
+    EXPECT_EQ(shapeOfDataFile((dir / "lf.dat").string(), ShapeWalk::LineFeedsOnly, false).lineEnds, LineEnds::Mixed);
+    EXPECT_EQ(shapeOfDataFile((dir / "none.dat").string(), ShapeWalk::Whole, false).lineEnds, LineEnds::None);
 }
 
 // A file written to after its walk is walked again.
@@ -151,10 +162,10 @@ TEST(DataFileShape, OfAChangedFileIsWalkedAgain)
     testing::TempDir dir;
     const std::string name = (dir / "d.dat").string();
     writeFileBytes(name, "REM, a\r\n");
-    EXPECT_EQ(shapeOfDataFile(name, ShapeWalk::Whole).lineEnds, LineEnds::CarriageReturns);
-    EXPECT_EQ(shapeOfDataFile(name, ShapeWalk::Whole).lineEnds, LineEnds::CarriageReturns);
+    EXPECT_EQ(shapeOfDataFile(name, ShapeWalk::Whole, false).lineEnds, LineEnds::CarriageReturns);
+    EXPECT_EQ(shapeOfDataFile(name, ShapeWalk::Whole, false).lineEnds, LineEnds::CarriageReturns);
     appendToFile(name, "REM, b\n");
-    const DataFileShape changed = shapeOfDataFile(name, ShapeWalk::Whole);
+    const DataFileShape changed = shapeOfDataFile(name, ShapeWalk::Whole, false);
     EXPECT_EQ(changed.lineEnds, LineEnds::Mixed);
     EXPECT_EQ(changed.firstLoneLineFeedLine, 2);
 }

@@ -106,7 +106,7 @@ TEST(LineFeedReading, AFileReadABlockAtATimeRewritesAsItsText)
     EXPECT_EQ(rewriteThrough(openScanner((dir / "crlf.dat").string())), expected);
     EXPECT_EQ(rewriteThrough(openLineFeedScanner((dir / "lf.dat").string())), expected);
     EXPECT_EQ(rewriteThrough(lineFeedScannerOverText(lf)), expected);
-    EXPECT_EQ(rewriteThrough(openDataFileScanner((dir / "lf.dat").string())), expected);
+    EXPECT_EQ(rewriteThrough(openDataFileScanner((dir / "lf.dat").string(), false)), expected);
 }
 
 // The scanner counts the lines of a LF file as those of its twin, for the
