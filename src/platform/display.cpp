@@ -15,7 +15,7 @@ namespace {
 
 // Coordinates far off the screen are held at this distance, so that a line
 // to such a point stays a finite walk and no conversion overflows.
-constexpr double farOffScreenPx = 1'000'000;
+constexpr float farOffScreenPx = 1'000'000;
 
 std::size_t byteIndex(int x, int y)
 {
@@ -159,15 +159,15 @@ std::size_t putCharactersInRow(Display& display, std::string_view text)
 
 int pixelOf(float coordinate)
 {
-    const double value = static_cast<double>(coordinate);
-    if (std::isnan(value))
-        return static_cast<int>(-farOffScreenPx);
-    const double held = std::clamp(value, -farOffScreenPx, farOffScreenPx);
-    // Adding and taking away 1.5 x 2^52 leaves no bits below the units, so
-    // the sum itself rounds to a whole number, halves to even as the default
-    // rounding mode has it; a value held within a million loses nothing else.
-    constexpr double roundingShift = 0x1.8p52;
-    const double whole = (held + roundingShift) - roundingShift;
+    // NaN fails both comparisons and is held far to the left or above.
+    const float held = coordinate > farOffScreenPx ? farOffScreenPx
+                                                   : (coordinate >= -farOffScreenPx ? coordinate : -farOffScreenPx);
+    // Within a million, below 2^22, adding and taking away 1.5 x 2^23 leaves
+    // no bits below the units: the sum itself rounds to a whole number,
+    // halves to even as the default rounding mode has it, and the shift
+    // takes nothing else away.
+    constexpr float roundingShift = 0x1.8p23f;
+    const float whole = (held + roundingShift) - roundingShift;
     return static_cast<int>(whole);
 }
 
@@ -290,7 +290,9 @@ CircleShape circleShapeOf(int r, int phase)
     CircleShape shape;
     shape.r = r;
     shape.phase = phase;
-    for (int y = 0; y < screenHeightPx; ++y) {
+    // Only the rows the circle reaches hold any of its pixels.
+    const int reach = verticalOffset(r);
+    for (int y = shapeCentreY - reach; y <= shapeCentreY + reach; ++y) {
         const std::uint8_t* row = scratch->pixels.data() + static_cast<std::size_t>(y * screenRowBytes);
         for (int k = 0; k < screenRowBytes;) {
             if (row[k] == 0) {

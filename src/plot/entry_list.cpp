@@ -67,12 +67,20 @@ int sampleCountOf(const std::string& sampleList)
     return 1 + static_cast<int>(std::count(sampleList.begin(), sampleList.end(), ','));
 }
 
-std::string entryLabelText(const PoleEntry& entry)
+namespace {
+
+// The room putEntryLabel needs for a name of nameSize characters: every
+// field at its longest.
+constexpr std::size_t labelRoomFor(std::size_t nameSize)
 {
-    // Blanks with room for every field at its longest, the fields written
-    // over them and the rest cut off.
-    std::string label(entry.entryName.size() + nameFieldWidth + alphaFieldWidth + 2 * numberTextRoom, ' ');
-    char* const start = label.data();
+    return nameSize + nameFieldWidth + alphaFieldWidth + 2 * numberTextRoom;
+}
+
+// The label over labelRoomFor(name size) blanks from start: the fields
+// written over them; the label ends where the returned end is, the rest is
+// cut off.
+char* putEntryLabel(char* start, const PoleEntry& entry)
+{
     char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
     at = std::max(at, start + nameFieldWidth);
     char* const alphaStart = at;
@@ -80,8 +88,15 @@ std::string entryLabelText(const PoleEntry& entry)
     // putNumberText may leave its own characters past the text's end.
     if (at < alphaStart + alphaFieldWidth)
         at = std::fill_n(at, alphaStart + alphaFieldWidth - at, ' ');
-    at = putNumberText(at, static_cast<float>(sampleCountOf(entry.sampleList)));
-    label.resize(static_cast<std::size_t>(at - start));
+    return putNumberText(at, static_cast<float>(sampleCountOf(entry.sampleList)));
+}
+
+} // namespace
+
+std::string entryLabelText(const PoleEntry& entry)
+{
+    std::string label(labelRoomFor(entry.entryName.size()), ' ');
+    label.resize(static_cast<std::size_t>(putEntryLabel(label.data(), entry) - label.data()));
     return label;
 }
 
@@ -90,7 +105,18 @@ void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMO
 void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
 {
     const ListPlace place = listPlaceOf(entryIndex);
-    drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+    // One label is drawn for every entry read: formed on the stack, not in a
+    // string of its own, wherever the name is no longer than a number text,
+    // as every name the first pass makes is.
+    if (entry.entryName.size() > numberTextRoom) {
+        drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+        return;
+    }
+    std::array<char, labelRoomFor(numberTextRoom)> room;
+    room.fill(' ');
+    const char* const end = putEntryLabel(room.data(), entry);
+    drawSmallText(display, std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), place.row,
+                  place.column + 1);
 }
 
 void drawCursorAndMarks(Display& display, int entryIndex, int mark)

@@ -92,13 +92,23 @@ void blankPromptRows(Display& display)
     printText(display, std::string_view(blanks.data(), blanks.size()), LineEnd::Stay);
 }
 
-void printPromptLines(Display& display)
+namespace {
+
+// Both prompts, over what rows 23 and 24 hold.
+void printPrompts(Display& display)
 {
-    blankPromptRows(display);
     moveTextCursor(display, 23, 1);
     printText(display, markPrompt, LineEnd::NewLine);
     moveTextCursor(display, 24, 1);
     printText(display, commandPrompt, LineEnd::Stay);
+}
+
+} // namespace
+
+void printPromptLines(Display& display)
+{
+    blankPromptRows(display);
+    printPrompts(display);
 }
 
 void showRewriteProgress(Display& display)
@@ -119,7 +129,11 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     printText(display, screenTextOf(title1), LineEnd::Stay);
     printText(display, "   ", LineEnd::Stay);
     printText(display, screenTextOf(title2), LineEnd::NewLine);
-    printPromptLines(display);
+    // The screen was just cleared: rows 23 and 24 are blank already unless
+    // the titles ran into them (the cursor is on the row after the titles).
+    if (display.cursorRow > 23)
+        blankPromptRows(display);
+    printPrompts(display);
     drawCircle(display, {static_cast<float>(xCentre), static_cast<float>(yCentre)}, frameRadiusPx, 1);
     drawAxisTicks(display);
     drawEdgeTicks(display);
@@ -170,11 +184,13 @@ void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int
 
     drawEntryLabel(display, entry, n);
     const ScreenPoint p = screenPointOf(lon, lat);
-    drawPoleSymbol(display, p, lat);
-
-    if (!site.firstOfSite) {
+    if (site.firstOfSite) {
+        drawPoleSymbol(display, p, lat);
+    } else {
         joinToPrevious(display, site, p, lon, lat);
         // The symbols go over the lines, whether or not a line was drawn.
+        // The symbol at p is drawn here only: drawn before the line as well,
+        // it would be written over in every one of its pixels.
         drawPoleSymbol(display, p, lat);
         drawPoleSymbol(display, site.previousPoint, site.previousLat);
     }

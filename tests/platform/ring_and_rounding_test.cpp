@@ -47,6 +47,24 @@ TEST(PixelOfEveryFloat, IsTheNearestIntegerHalvesToEven)
     }
 }
 
+// Halves and their neighbours all the way out to the million where values
+// are held, either sign: the rounding is exact across the whole range.
+TEST(PixelOfEveryFloat, HalvesOutToAMillionGoToTheEvenNeighbour)
+{
+    for (int whole = 2048; whole < 1'000'000; whole += 997) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const float half = sign * (static_cast<float>(whole) + 0.5f);
+            EXPECT_EQ(pixelOf(half), nearestHalvesToEven(static_cast<double>(half))) << half;
+            const float above = std::nextafter(half, sign * INFINITY);
+            const float below = std::nextafter(half, 0.0f);
+            EXPECT_EQ(pixelOf(above), nearestHalvesToEven(static_cast<double>(above))) << above;
+            EXPECT_EQ(pixelOf(below), nearestHalvesToEven(static_cast<double>(below))) << below;
+        }
+    }
+    EXPECT_EQ(pixelOf(999999.5f), 1000000);
+    EXPECT_EQ(pixelOf(-999998.5f), -999998);
+}
+
 TEST(PixelOfEveryFloat, FarValuesAreHeldAMillionAway)
 {
     for (const float value : {999990.5f, 999991.5f, 1000000.0f, 1000001.0f, 3e9f, 1e38f, INFINITY}) {

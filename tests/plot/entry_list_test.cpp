@@ -188,6 +188,26 @@ TEST(EntryLabel, IsDrawnWhereTheListPutsIt)
     }
 }
 
+// Names as long as a number text and longer are drawn whole (the small
+// font wraps what runs past the grid), whether the label is formed on the
+// stack or, for the longer ones, in a string of its own.
+TEST(EntryLabel, NamesOfEveryLengthAreDrawnWhole)
+{
+    for (std::size_t length : {numberTextRoom - 1, numberTextRoom, numberTextRoom + 1, std::size_t{300}}) {
+        const std::string name(length, '9');
+        const PoleEntry entry = entryOf(name, -1234567.0f, "a,b");
+        const std::string alpha = numberText(-1234567.0f);
+        const std::string expectedText =
+            name + alpha + std::string(alpha.size() < 8 ? 8 - alpha.size() : 0, ' ') + numberText(2);
+        EXPECT_EQ(entryLabelText(entry), expectedText) << length;
+        Display drawn;
+        drawEntryLabel(drawn, entry, 1);
+        Display expected;
+        drawSmallText(expected, expectedText, 4, 90);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << length;
+    }
+}
+
 // Labels whose alpha95 and sample count are values that once met in one
 // slot of a memo of number texts: the count's text took the slot while the
 // alpha95's was still to be copied, and .9289 with five samples showed 5 in

@@ -187,6 +187,23 @@ TEST_F(PlotScreenTest, TitleItemThatDoesNotFitStartsTheNextRow)
     EXPECT_EQ(dump.substr(0, dump.find('\n', 80) + 1), longTitle + "\n   GRUPO\n");
 }
 
+// Titles long enough to run into row 23: the prompt rows are blanked
+// before the prompts, as on any other screen.
+TEST_F(PlotScreenTest, TitlesThatRunIntoThePromptRowsAreBlankedThere)
+{
+    const std::string longTitle(22 * textColumns + 70, 'T');
+    setUpPlotScreen(display, longTitle, "GRUPO");
+    const std::string dump = textRecordDump(display);
+    std::size_t rowStart = 0;
+    for (int row = 1; row < 23; ++row)
+        rowStart = dump.find('\n', rowStart) + 1;
+    EXPECT_EQ(dump.substr(rowStart), std::string(markPrompt) + "\n" + std::string(commandPrompt) + "\n\n");
+    // Column 75 of row 23 held a letter of the second title.
+    for (int y = 8 * 22; y < 8 * 23; ++y)
+        for (int x = 8 * 74; x < 8 * 75; ++x)
+            EXPECT_FALSE(pixelAt(display, x, y)) << x << ", " << y;
+}
+
 TEST_F(PlotScreenTest, PromptLinesReplaceWhatRowsTwentyThreeAndFourHeld)
 {
     graphicsMode(display);
