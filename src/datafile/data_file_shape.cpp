@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,9 @@ struct ByteSource {
     void walk(std::uint64_t from, std::uint64_t to, Take take) const
     {
         if (fd < 0) {
-            take(mapped.data() + from, static_cast<std::size_t>(to - from));
+            to = std::min<std::uint64_t>(to, mapped.size());
+            if (from < to)
+                take(mapped.data() + from, static_cast<std::size_t>(to - from));
             return;
         }
         std::vector<char> block(std::size_t{1} << 18);
@@ -223,6 +226,7 @@ struct ShapeWalker {
             afterEndMark = true;
             shape.hasEndMark = true;
             shape.endMarkOffset = offset + data;
+            offset += data;
             p += data;
             size -= data;
         }
@@ -249,12 +253,9 @@ long lineAt(const ByteSource& bytes, std::uint64_t at)
     return lines;
 }
 
-DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk, ShapeRoute route)
+// The shape the walker found, with the lines it names counted over the bytes.
+DataFileShape shapeFound(const ShapeWalker& walker, const ByteSource& bytes)
 {
-    ShapeWalker walker;
-    walker.walk = walk;
-    walker.route = routeTaken(route);
-    bytes.walk(0, bytes.size, [&](const char* p, std::size_t size) { return walker.take(p, size); });
     DataFileShape shape = walker.shape;
     if (walker.sawCr)
         shape.lineEnds = walker.firstLoneLineFeed != nowhere ? LineEnds::Mixed : LineEnds::CarriageReturns;
@@ -265,6 +266,21 @@ DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk, ShapeRoute route)
     if (shape.keepsBytesAfterEndMark)
         shape.endMarkLine = lineAt(bytes, shape.endMarkOffset);
     return shape;
+}
+
+ShapeWalker walkerFor(ShapeWalk walk, ShapeRoute route)
+{
+    ShapeWalker walker;
+    walker.walk = walk;
+    walker.route = routeTaken(route);
+    return walker;
+}
+
+DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk, ShapeRoute route)
+{
+    ShapeWalker walker = walkerFor(walk, route);
+    bytes.walk(0, bytes.size, [&](const char* p, std::size_t size) { return walker.take(p, size); });
+    return shapeFound(walker, bytes);
 }
 
 } // namespace
@@ -357,6 +373,39 @@ FieldScanner openDataFileScanner(const std::string& fileName, bool plainRoutes)
     FieldScanner scanner = scannerOfDataFile(fileName, plainRoutes);
     scanner.plainRoutes = plainRoutes;
     return scanner;
+}
+
+struct ShapeWalkAlong {
+    ShapeWalker walker;
+    bool wantsMore = true;
+};
+
+void ShapeWalkAlongEnd::operator()(ShapeWalkAlong* walk) const { delete walk; }
+
+ShapeWalkAlongHandle walkShapeAlong(bool plainRoutes)
+{
+    ShapeWalkAlongHandle walk(new ShapeWalkAlong);
+    walk->walker = walkerFor(ShapeWalk::Whole, plainRoutes ? ShapeRoute::Plain : ShapeRoute::Quickest);
+    return walk;
+}
+
+void walkShapeOver(ShapeWalkAlong& walk, const char* bytes, std::size_t size)
+{
+    if (walk.wantsMore)
+        walk.wantsMore = walk.walker.take(bytes, size);
+}
+
+DataFileShape shapeWalkedAlong(ShapeWalkAlong& walk, int fd)
+{
+    struct stat status {};
+    ByteSource bytes;
+    bytes.fd = fd;
+    bytes.size = ::fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    if (walk.wantsMore && walk.walker.offset < bytes.size)
+        bytes.walk(walk.walker.offset, bytes.size, [&](const char* p, std::size_t size) {
+            return walk.wantsMore = walk.walker.take(p, size);
+        });
+    return shapeFound(walk.walker, bytes);
 }
 
 FieldScanner dataTextScanner(std::string text, std::string fileName)

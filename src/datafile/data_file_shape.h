@@ -1,10 +1,13 @@
 #pragma once
-// How a data file ends its lines and its data, found by one walk over its
-// bytes before it is read: the first pass reads a file whose lines end with
-// a LF alone as if each LF were CR LF, and the rewrite keeps what follows an
-// end mark and refuses a file whose line ends are mixed.
+// How a data file ends its lines and its data, found by a walk over its
+// bytes: the first pass reads a file whose lines end with a LF alone as if
+// each LF were CR LF, and the rewrite keeps what follows an end mark and
+// refuses a file whose line ends are mixed. The start-up walks the file
+// before it is read; the finish walks the blocks its scanner reads.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,11 +49,23 @@ bool processorHasRoute(ShapeRoute route);
 // Lines are counted as the scanner counts them: a CR, or a LF that does not
 // follow a CR, ends one. A file that cannot be opened gives the shape of an
 // empty one (its reading says why it cannot be opened). Every call walks
-// the file as it is then: the finish walks it again rather than trust what
-// the start-up saw, since the file may have changed in between. The plain
-// routes take the plain walk.
+// the file as it is then. The plain routes take the plain walk.
 DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk, bool plainRoutes);
 DataFileShape shapeOfDataText(std::string_view text, ShapeRoute route = ShapeRoute::Quickest);
+
+// The shape of the bytes a scanner reads, walked as it reads them: the
+// finish learns the shape of the very bytes it rewrites, with no second
+// reading of the file. Set shapeWalk of a scanner over a file, before its
+// first read, to the walk; once the scanner is done, shapeWalkedAlong walks
+// on, on the scanner's descriptor, over what the scanner left unread after
+// the end mark, and gives the shape.
+struct ShapeWalkAlongEnd {
+    void operator()(ShapeWalkAlong* walk) const;
+};
+using ShapeWalkAlongHandle = std::unique_ptr<ShapeWalkAlong, ShapeWalkAlongEnd>;
+ShapeWalkAlongHandle walkShapeAlong(bool plainRoutes);
+void walkShapeOver(ShapeWalkAlong& walk, const char* bytes, std::size_t size); // the scanner's step
+DataFileShape shapeWalkedAlong(ShapeWalkAlong& walk, int fd);
 
 // A scanner over a data file (or its text), reading each LF as CR LF when
 // the lines end with a LF alone, and taking its plain routes when asked.

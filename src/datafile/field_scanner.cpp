@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "datafile/data_file_shape.h"
 #include "datafile/plain_items.h"
 #include "datafile/scanner_bytes.h"
 #include "platform/file_errors.h"
@@ -144,6 +145,8 @@ void readNextBlock(FieldScanner& scanner, std::size_t keepFrom)
     if (count < 0)
         stopOnFileError(errno, scanner.fileName);
     auto size = static_cast<std::size_t>(count);
+    if (scanner.shapeWalk != nullptr)
+        walkShapeOver(*scanner.shapeWalk, readInto, size);
     if (scanner.lineFeedEnds)
         size = putLineFeedsAsLineEnds(to, readInto, size);
     scanner.bufferEnd = keep + size;

@@ -26,6 +26,7 @@ inline void commitTo(FieldScanner& scanner, std::size_t pos, long lineEnds, bool
 } // namespace scannerDetail
 
 struct NumberMemo;
+struct ShapeWalkAlong;
 
 struct FieldScanner {
     std::string fileName;            // for messages
@@ -40,6 +41,9 @@ struct FieldScanner {
     // Values of short numbers read in place, handed in by the reading that
     // owns them (the rewrite); none: every number item is converted.
     NumberMemo* numberMemo = nullptr;
+    // A walk of the file's shape handed every block as it is read, before a
+    // CR is put before any LF (see data_file_shape.h); none: no walk.
+    ShapeWalkAlong* shapeWalk = nullptr;
     // A data file whose lines end with a LF alone: each LF is read as CR LF,
     // the CR put into the buffer before it as the blocks are read.
     bool lineFeedEnds = false;

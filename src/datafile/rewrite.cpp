@@ -489,15 +489,16 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // the time the last record is done, so the flush before the rename is short.
 void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
-    const DataFileShape shape = shapeOfDataFile(dataFileName, ShapeWalk::Whole, options.plainRoutes);
-    if (shape.lineEnds == LineEnds::Mixed)
-        refuseMixedLineEnds(dataFileName, shape);
-    FieldScanner data =
-        shape.lineEnds == LineEnds::LineFeedsOnly ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
+    const bool lineFeedFile =
+        shapeOfDataFile(dataFileName, ShapeWalk::LineFeedsOnly, options.plainRoutes).lineEnds == LineEnds::LineFeedsOnly;
+    FieldScanner data = lineFeedFile ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
     data.plainRoutes = options.plainRoutes;
     NumberMemo numberMemo;
     if (!options.plainRoutes)
         data.numberMemo = &numberMemo;
+    // The line ends and the end mark of the bytes rewritten, as they are read.
+    const ShapeWalkAlongHandle shapeWalk = walkShapeAlong(options.plainRoutes);
+    data.shapeWalk = shapeWalk.get();
     // A stop on the way still lets go of the file it read; the new content
     // of the data file goes with it.
     struct Closer {
@@ -514,16 +515,27 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     block.plainRoutes = options.plainRoutes;
     block.numbers.plainRoutes = options.plainRoutes;
     block.lineFeedEnds = data.lineFeedEnds;
+    // A refused finish leaves nothing behind: the new content goes with the
+    // replacement, and the rewrite file (or its name of that content) is
+    // removed here. Mixed line ends are told of first, before any stop that
+    // reading them as they are may have led to.
+    const auto refuseIfMixed = [&](const DataFileShape& shape) {
+        if (shape.lineEnds != LineEnds::Mixed)
+            return;
+        ::unlink(rewriteFileName);
+        refuseMixedLineEnds(dataFileName, shape);
+    };
+    DataFileShape shape;
     try {
         writeAllRecords(data, store, block);
     } catch (const RunStop&) {
-        // A refused finish leaves nothing behind: the new content goes with
-        // the replacement, and the rewrite file (or its name of that
-        // content) is removed here.
+        refuseIfMixed(shapeWalkedAlong(*shapeWalk, data.fd));
         if (block.refused)
             ::unlink(rewriteFileName);
         throw;
     }
+    shape = shapeWalkedAlong(*shapeWalk, data.fd);
+    refuseIfMixed(shape);
     if (shape.keepsBytesAfterEndMark)
         copyBytesFrom(dataFileName, shape.endMarkOffset, block);
     closeScanner(data);

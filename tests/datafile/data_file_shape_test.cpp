@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafile/data_file_shape.h"
 #include "platform/file_system.h"
@@ -168,6 +169,45 @@ TEST(DataFileShape, OfAChangedFileIsWalkedAgain)
     const DataFileShape changed = shapeOfDataFile(name, ShapeWalk::Whole, false);
     EXPECT_EQ(changed.lineEnds, LineEnds::Mixed);
     EXPECT_EQ(changed.firstLoneLineFeedLine, 2);
+}
+
+// The shape a scanner's blocks show as it reads a file, and the walk on
+// after it stops, are the shape of the file: wherever the lone LF, the end
+// mark and what follows it stand against the blocks the scanner reads.
+TEST(DataFileShape, WalkedAlongAScannerIsThatOfTheFile)
+{
+    testing::TempDir dir;
+    std::string records;
+    while (records.size() < 150000)
+        records += "SIT,1,1,1,1,1,0,0,1,0,0,0,0\r\n";
+    std::vector<std::string> texts{records, "", std::string(200000, 'x') + "\n", records + "\x1a"};
+    for (const std::size_t at : {std::size_t{10}, std::size_t{65535}, std::size_t{65536}, std::size_t{131072}}) {
+        std::string mixed = records;
+        mixed.insert(at, "\n");
+        texts.push_back(mixed);
+        std::string marked = records;
+        marked.insert(at, "\x1a");
+        texts.push_back(marked);                                         // bytes after the mark
+        texts.push_back(records.substr(0, at) + "\x1a" + std::string(140000, ' ') + "\r\n"); // padding only
+        texts.push_back(records.substr(0, at) + "\x1a" + std::string(140000, '\0') + "z"); // kept, far on
+        texts.push_back(mixed.substr(0, at + 1) + "\x1a\nmore");         // a LF file then an end mark
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = (dir / ("d" + std::to_string(i) + ".dat")).string();
+        writeFileBytes(name, texts[i]);
+        for (const bool plainRoutes : {false, true}) {
+            const bool lineFeeds =
+                shapeOfDataFile(name, ShapeWalk::LineFeedsOnly, plainRoutes).lineEnds == LineEnds::LineFeedsOnly;
+            FieldScanner scanner = lineFeeds ? openLineFeedScanner(name) : openScanner(name);
+            const ShapeWalkAlongHandle walk = walkShapeAlong(plainRoutes);
+            scanner.shapeWalk = walk.get();
+            while (!atEnd(scanner))
+                skipLine(scanner);
+            EXPECT_EQ(describe(shapeWalkedAlong(*walk, scanner.fd)), describe(plainShapeOf(texts[i])));
+            closeScanner(scanner);
+        }
+    }
 }
 
 } // namespace

@@ -239,6 +239,18 @@ TEST(DataFileBytes, AFileMixingLineEndsIsReadButItsFinishRefused)
     EXPECT_FALSE(nothingSaved.has(rewriteName));
 }
 
+// The rewrite learns the line ends as it reads; a stop that reading the
+// mixed lines leads to before the first lone LF still gives way to the
+// refusal that names them.
+TEST(DataFileBytes, MixedLineEndsAreToldOfBeforeAStopThatComesFirstInTheFile)
+{
+    const std::string unwritable = "SIT,1201,1,1,1990,-10,0,0,20,0,0,0,4000"; // item 12 beyond 16-bit tenths
+    const std::string data = crlf(unwritable + "\nMED,10,-30,5,\"A,B\"\n") + "REM, mais\nMED,3.0,-40.0,5.0,\"C\"\n";
+    Cycle cycle(data, storeOf1201);
+    expectRefused(cycle, data, storeOf1201, 3, "Deixe todos os fins de linha iguais");
+    EXPECT_EQ(cycle.run.standardError.find("Overflow"), std::string::npos) << cycle.run.standardError;
+}
+
 // The mean-pole lines of earlier finishes are results, not site means: the
 // screen, the export and the plots of a file with them are those of the
 // file without them, and a further finish keeps them as they are.
