@@ -99,8 +99,9 @@ std::size_t plainStretchEndBy16(const char* p, std::size_t from, std::size_t siz
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALVOREN_SHAPE_BY_32 1
 // Half the compares of the walk by sixteen, on processors that have them:
-// the walk is 3 % of the first pass and twice that of the rewrite, which
-// walks the file again at the finish.
+// by sixteen the walk was 3 % of the first pass's instructions and 6 % of
+// the rewrite's, which walks the file at start-up and again as it reads it;
+// by thirty-two it saves 2 % and 3 % of them.
 template <bool lookForLone>
 [[gnu::target("avx2")]] std::size_t plainStretchEndBy32(const char* p, std::size_t from, std::size_t size, bool& sawCr)
 {
