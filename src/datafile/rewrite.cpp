@@ -133,7 +133,7 @@ struct Line {
     bool textsHoldNoQuote = false;
 
     // Inline: a call for each text, with the refusal in it, cost another
-    // sixteenth.
+    // 2 % of them.
     [[gnu::always_inline]] void quoted(std::string_view s)
     {
         if (!textsHoldNoQuote && s.find('"') != std::string_view::npos) [[unlikely]]
@@ -525,7 +525,6 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
         ::unlink(rewriteFileName);
         refuseMixedLineEnds(dataFileName, shape);
     };
-    DataFileShape shape;
     try {
         writeAllRecords(data, store, block);
     } catch (const RunStop&) {
@@ -534,7 +533,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
             ::unlink(rewriteFileName);
         throw;
     }
-    shape = shapeWalkedAlong(*shapeWalk, data.fd);
+    const DataFileShape shape = shapeWalkedAlong(*shapeWalk, data.fd);
     refuseIfMixed(shape);
     if (shape.keepsBytesAfterEndMark)
         copyBytesFrom(dataFileName, shape.endMarkOffset, block);
