@@ -398,16 +398,11 @@ void writeAllRecords(FieldScanner& data, StoreReader& store, OutputBlock& block)
     handOn(block);
 }
 
-// The bytes of the file from offset to its end, as they stand.
-void copyBytesFrom(const std::string& fileName, std::uint64_t offset, OutputBlock& block)
+// The bytes of the data file from offset to its end, as they stand, read
+// through the descriptor its rewrite read: the end mark was found in those
+// bytes, whatever has come to stand under the file's name since.
+void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, OutputBlock& block)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        stopOnFileError(errno, fileName);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     std::vector<char> bytes(std::size_t{1} << 16);
     auto at = static_cast<off_t>(offset);
     for (;;) {
@@ -536,7 +531,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     const DataFileShape shape = shapeWalkedAlong(*shapeWalk, data.fd);
     refuseIfMixed(shape);
     if (shape.keepsBytesAfterEndMark)
-        copyBytesFrom(dataFileName, shape.endMarkOffset, block);
+        copyBytesFrom(data.fd, dataFileName, shape.endMarkOffset, block);
     closeScanner(data);
     if (!shared)
         closeTextFile(out);
