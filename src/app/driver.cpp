@@ -170,8 +170,10 @@ int runMain(const std::vector<std::string>& arguments)
     run->options = parsed.options;
     run->switches = switches;
     run->display.plainRoutes = switches.plainRoutes;
-    if (!switches.plainRoutes)
+    if (!switches.plainRoutes) {
         run->poleMemo = std::make_unique<SitePoleMemo>();
+        run->projectionMemo = std::make_unique<ProjectionMemo>();
+    }
     int status = static_cast<int>(ExitStatus::Success);
     try {
         // Written at the end whatever happens, so refused before anything is.

@@ -65,7 +65,7 @@ void onSiteMeanRecord(Run& run)
     SiteMeanItems items = readSiteMeanRecord(*run.dataFile, run.table);
     if (enterSiteMean(std::move(items), run.site, run.table, run.driver.polarity, run.poleMemo.get()) ==
         EntryOutcome::Kept)
-        plotEntry(run.display, run.site, run.table, run.table.count);
+        plotEntry(run.display, run.site, run.table, run.table.count, run.projectionMemo.get());
 }
 
 // Reads records until the selection loop is due: a COL record while a

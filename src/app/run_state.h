@@ -13,6 +13,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
 #include "platform/display.h"
+#include "plot/projection_memo.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
 #include "poles/site_pole_memo.h"
@@ -46,6 +47,7 @@ struct Run {
     // The terms of the poles computed so far, for the whole run; none when
     // the plain routes are asked for.
     std::unique_ptr<SitePoleMemo> poleMemo;
+    std::unique_ptr<ProjectionMemo> projectionMemo; // the same for the points of the poles drawn
     std::optional<FieldScanner> dataFile; // open from the start of a first pass to a restart or the finish
     ResultsStore store;                   // held and locked from the start-up to the end
     int unsavedSaves = 0;                 // G commands that saved nothing

@@ -9,6 +9,7 @@
 #include "platform/code_page_850.h"
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
+#include "plot/projection_memo.h"
 #include "poles/site_pole.h"
 
 namespace talvoren {
@@ -140,20 +141,50 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
     drawListHeader(display);
 }
 
-WorldPoint worldPointOf(float lonDeg, float latDeg)
+namespace {
+
+// The two terms of the projection, each of one argument alone.
+float projectedRadius(float absLatDeg)
+{
+    const double colatitudeRad = (90.0 - static_cast<double>(absLatDeg)) * static_cast<double>(RAD);
+    return static_cast<float>(std::tan(colatitudeRad / 2));
+}
+
+LongitudeSlot longitudeTerms(float lonDeg)
+{
+    const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
+    return LongitudeSlot{0, std::sin(lonRad), std::cos(lonRad)};
+}
+
+WorldPoint worldPointFrom(float radius, const LongitudeSlot& lon)
+{
+    return {static_cast<float>(static_cast<double>(radius) * lon.sinLon),
+            static_cast<float>(static_cast<double>(radius) * lon.cosLon)};
+}
+
+} // namespace
+
+WorldPoint worldPointOf(float lonDeg, float latDeg, ProjectionMemo* memo)
 {
     // Both hemispheres fold onto one disk: the distance from the centre
     // depends on the absolute latitude only.
-    const double colatitudeRad = (90.0 - std::fabs(static_cast<double>(latDeg))) * static_cast<double>(RAD);
-    const float r = static_cast<float>(std::tan(colatitudeRad / 2));
-    const double lonRad = static_cast<double>(lonDeg) * static_cast<double>(RAD);
-    return {static_cast<float>(static_cast<double>(r) * std::sin(lonRad)),
-            static_cast<float>(static_cast<double>(r) * std::cos(lonRad))};
+    const float absLat = std::fabs(latDeg);
+    if (memo == nullptr)
+        return worldPointFrom(projectedRadius(absLat), longitudeTerms(lonDeg));
+    RadiusSlot& radius = memo->radii[directionSlotOf(absLat)];
+    if (const std::uint64_t key = directionMemoKeyOf(absLat); radius.key != key)
+        radius = RadiusSlot{key, projectedRadius(absLat)};
+    LongitudeSlot& lon = memo->longitudes[directionSlotOf(lonDeg)];
+    if (const std::uint64_t key = directionMemoKeyOf(lonDeg); lon.key != key) {
+        lon = longitudeTerms(lonDeg);
+        lon.key = key;
+    }
+    return worldPointFrom(radius.radius, lon);
 }
 
-ScreenPoint screenPointOf(float lonDeg, float latDeg)
+ScreenPoint screenPointOf(float lonDeg, float latDeg, ProjectionMemo* memo)
 {
-    const WorldPoint world = worldPointOf(lonDeg, latDeg);
+    const WorldPoint world = worldPointOf(lonDeg, latDeg, memo);
     return {screenX(static_cast<double>(world.u)), screenY(static_cast<double>(world.v))};
 }
 
@@ -176,14 +207,14 @@ ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
     return {screenX(std::sin(angleRad)), screenY(std::cos(angleRad))};
 }
 
-void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n)
+void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n, ProjectionMemo* memo)
 {
     const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
     const float lon = entry.poleLon;
     const float lat = entry.poleLat;
 
     drawEntryLabel(display, entry, n);
-    const ScreenPoint p = screenPointOf(lon, lat);
+    const ScreenPoint p = screenPointOf(lon, lat, memo);
     if (site.firstOfSite) {
         drawPoleSymbol(display, p, lat);
     } else {

@@ -12,6 +12,7 @@ namespace talvoren {
 
 struct SiteContext;
 struct EntryTable;
+struct ProjectionMemo;
 
 inline constexpr std::uint16_t dottedStyle = 0x5555;
 inline constexpr std::uint16_t sparseStyle = 0x8888;
@@ -32,17 +33,19 @@ void setUpPlotScreen(Display& display, const std::string& title1, const std::str
 // The polar stereographic projection of a pole in degrees, both hemispheres
 // folded onto one disk: u and v from -1 to 1, v upwards, longitude 0 up and
 // 90 to the right; single precision, for the screen and the figures alike.
+// Its terms come from the memo when one is given, worked out afresh without.
 struct WorldPoint {
     float u = 0;
     float v = 0;
 };
-WorldPoint worldPointOf(float lonDeg, float latDeg);
+WorldPoint worldPointOf(float lonDeg, float latDeg, ProjectionMemo* memo = nullptr);
 // The projection on the screen: x = 152 u + 180, y = -64 v + 76.
-ScreenPoint screenPointOf(float lonDeg, float latDeg);
+ScreenPoint screenPointOf(float lonDeg, float latDeg, ProjectionMemo* memo = nullptr);
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg);
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);
 // Draws entry n of the table, just added and kept, then remembers it.
-void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n);
+void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n,
+               ProjectionMemo* memo = nullptr);
 void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n);
 
 } // namespace talvoren

@@ -16,13 +16,12 @@ std::size_t directionSlotOf(float argument)
     return static_cast<std::size_t>(mixed >> (32 - slotBits));
 }
 
-namespace {
-
-// The key of an argument in its slot: its bits and the presence bit.
 std::uint64_t directionMemoKeyOf(float argument)
 {
     return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(argument);
 }
+
+namespace {
 
 // The terms of an argument from its slot of a table of such slots (a key
 // and terms); worked out by terms and left in the slot when the slot holds

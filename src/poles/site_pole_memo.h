@@ -34,8 +34,10 @@ struct InclinationSlot {
 // slot takes the slot over.
 inline constexpr std::size_t directionMemoSlots = 4096;
 
-// The slot of an argument in a table of directionMemoSlots.
+// The slot of an argument in a table of directionMemoSlots, and its key
+// there: its bits and the presence bit.
 std::size_t directionSlotOf(float argument);
+std::uint64_t directionMemoKeyOf(float argument);
 
 // The memo of one run, held by the run and handed to entryPole. Its
 // contents are values of pure functions of their keys, so a memo can be

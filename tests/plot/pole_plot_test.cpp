@@ -13,6 +13,7 @@
 
 #include "datafile/records.h"
 #include "platform/display.h"
+#include "plot/projection_memo.h"
 #include "plot/entry_list.h"
 #include "poles/site_pole.h"
 
@@ -468,13 +469,18 @@ TEST(ScreenPointOf, IsTheProjectionOfEveryTenthOfADegree)
         return ScreenPoint{static_cast<float>(152 * u + 180), static_cast<float>(-64 * v + 76)};
     };
     std::size_t differences = 0;
+    // One memo for every point, as a run holds one: a slot met by many
+    // positions must still give each its own terms.
+    const auto memo = std::make_unique<ProjectionMemo>();
     const auto check = [&](float lon, float lat) {
-        const ScreenPoint got = screenPointOf(lon, lat);
         const ScreenPoint expected = projected(lon, lat);
-        if ((std::bit_cast<std::uint32_t>(got.x) != std::bit_cast<std::uint32_t>(expected.x) ||
-             std::bit_cast<std::uint32_t>(got.y) != std::bit_cast<std::uint32_t>(expected.y)) &&
-            ++differences <= 5)
-            ADD_FAILURE() << lon << ", " << lat;
+        for (ProjectionMemo* route : {static_cast<ProjectionMemo*>(nullptr), memo.get()}) {
+            const ScreenPoint got = screenPointOf(lon, lat, route);
+            if ((std::bit_cast<std::uint32_t>(got.x) != std::bit_cast<std::uint32_t>(expected.x) ||
+                 std::bit_cast<std::uint32_t>(got.y) != std::bit_cast<std::uint32_t>(expected.y)) &&
+                ++differences <= 5)
+                ADD_FAILURE() << lon << ", " << lat << (route == nullptr ? " worked out" : " remembered");
+        }
     };
     // Every latitude with longitudes that step through all slots, twice.
     for (int pass = 0; pass < 2; ++pass)
