@@ -17,6 +17,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 
 #include "platform/file_errors.h"
 
@@ -46,13 +49,17 @@ struct ByteSource {
                 take(mapped.data() + from, static_cast<std::size_t>(to - from));
             return;
         }
-        std::vector<char> block(std::size_t{1} << 18);
+        // No larger than the stretch walked, and not cleared first: pread
+        // fills what is looked at, and a small file's walk should not cost
+        // the clearing of a quarter of a megabyte.
+        const auto blockBytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 18, to - from));
+        const auto block = std::make_unique_for_overwrite<char[]>(blockBytes);
         while (from < to) { // a file cut short while it is walked ends the walk
-            const ssize_t got = ::pread(fd, block.data(), std::min<std::uint64_t>(block.size(), to - from),
-                                        static_cast<off_t>(from));
+            const ssize_t got =
+                ::pread(fd, block.get(), std::min<std::uint64_t>(blockBytes, to - from), static_cast<off_t>(from));
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got <= 0 || !take(block.data(), static_cast<std::size_t>(got)))
+            if (got <= 0 || !take(block.get(), static_cast<std::size_t>(got)))
                 return;
             from += static_cast<std::uint64_t>(got);
         }
@@ -300,7 +307,14 @@ bool processorHasRoute(ShapeRoute route)
 #endif
     case ShapeRoute::By32:
 #if defined(TALVOREN_SHAPE_BY_32)
+#if defined(CPU_FEATURE_ACTIVE)
+        // What the C library learnt of the processor as it started: asking
+        // the processor itself again costs a tenth of a millisecond in a
+        // virtual machine, which traps every such question.
+        return CPU_FEATURE_ACTIVE(AVX2);
+#else
         return __builtin_cpu_supports("avx2") != 0;
+#endif
 #else
         return false;
 #endif
