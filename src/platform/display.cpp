@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <memory>
 
 #include "platform/presenter.h"
 #include "platform/text_font.h"
@@ -247,8 +246,10 @@ void drawLine(Display& display, ScreenPoint p1, ScreenPoint p2, int colour, std:
 
 namespace {
 
-// The rule of the circle, a pixel at a time.
-void drawCircleByPixels(Display& display, int cx, int cy, int r, int colour)
+// The rule of the circle: the pixels it sets, eight at a step, handed to
+// plot one at a time.
+template <typename Plot>
+void walkCircle(int cx, int cy, int r, Plot plot)
 {
     int x = 0;
     int y = r;
@@ -256,14 +257,14 @@ void drawCircleByPixels(Display& display, int cx, int cy, int r, int colour)
     for (;;) {
         const int sy = verticalOffset(y);
         const int sx = verticalOffset(x);
-        setPixel(display, cx + x, cy + sy, colour);
-        setPixel(display, cx - x, cy + sy, colour);
-        setPixel(display, cx + x, cy - sy, colour);
-        setPixel(display, cx - x, cy - sy, colour);
-        setPixel(display, cx + y, cy + sx, colour);
-        setPixel(display, cx - y, cy + sx, colour);
-        setPixel(display, cx + y, cy - sx, colour);
-        setPixel(display, cx - y, cy - sx, colour);
+        plot(cx + x, cy + sy);
+        plot(cx - x, cy + sy);
+        plot(cx + x, cy - sy);
+        plot(cx - x, cy - sy);
+        plot(cx + y, cy + sx);
+        plot(cx - y, cy + sx);
+        plot(cx + y, cy - sx);
+        plot(cx - y, cy - sx);
         if (x >= y)
             break;
         if (d >= 0) {
@@ -275,35 +276,41 @@ void drawCircleByPixels(Display& display, int cx, int cy, int r, int colour)
     }
 }
 
-// Where a shape is drawn by the rule to learn its bytes: the centre's byte
-// in the middle of the screen, far enough from every edge for the circles
-// remembered.
-constexpr int shapeCentreByte = screenRowBytes / 2;
-constexpr int shapeCentreY = screenHeightPx / 2;
+void drawCircleByPixels(Display& display, int cx, int cy, int r, int colour)
+{
+    walkCircle(cx, cy, r, [&](int x, int y) { setPixel(display, x, y, colour); });
+}
+
+// The bytes of a circle of radius r whose centre lies `phase` pixels into
+// its byte: its pixels gathered, by the rule, in rows of bytes around the
+// centre's byte, then kept as the stretches of rows that hold any.
 constexpr int largestRememberedRadius = 200;
-static_assert(largestRememberedRadius < 8 * shapeCentreByte && (107 * largestRememberedRadius + 128) / 256 < shapeCentreY);
 
 CircleShape circleShapeOf(int r, int phase)
 {
-    auto scratch = std::make_unique<Display>();
-    drawCircleByPixels(*scratch, 8 * shapeCentreByte + phase, shapeCentreY, r, 1);
+    const int reach = verticalOffset(r);
+    // Byte 0 of a row holds the pixels 8 lead to 8 lead + 7 left of the
+    // centre's byte, wherever the circle can reach.
+    const int lead = r / 8 + 1;
+    const int rowBytes = 2 * lead + 1;
+    std::vector<std::uint8_t> gathered(static_cast<std::size_t>(rowBytes * (2 * reach + 1)), 0);
+    walkCircle(8 * lead + phase, reach, r, [&](int x, int y) {
+        gathered[static_cast<std::size_t>(y * rowBytes + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    });
     CircleShape shape;
     shape.r = r;
     shape.phase = phase;
-    // Only the rows the circle reaches hold any of its pixels.
-    const int reach = verticalOffset(r);
-    for (int y = shapeCentreY - reach; y <= shapeCentreY + reach; ++y) {
-        const std::uint8_t* row = scratch->pixels.data() + static_cast<std::size_t>(y * screenRowBytes);
-        for (int k = 0; k < screenRowBytes;) {
+    for (int y = 0; y <= 2 * reach; ++y) {
+        const std::uint8_t* row = gathered.data() + static_cast<std::size_t>(y * rowBytes);
+        for (int k = 0; k < rowBytes;) {
             if (row[k] == 0) {
                 ++k;
                 continue;
             }
             const int start = k;
-            while (k < screenRowBytes && row[k] != 0)
+            while (k < rowBytes && row[k] != 0)
                 ++k;
-            shape.runs.push_back({y - shapeCentreY, start - shapeCentreByte, shape.masks.size(),
-                                  static_cast<std::size_t>(k - start)});
+            shape.runs.push_back({y - reach, start - lead, shape.masks.size(), static_cast<std::size_t>(k - start)});
             shape.masks.insert(shape.masks.end(), row + start, row + k);
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -68,6 +69,39 @@ TEST(DrawCircle, ColourZeroClearsTheRingAndClipsAtTheEdge)
     EXPECT_EQ(litPixels(display), (PixelSet{{2, 0}, {0, 1}, {1, 1}}));
     drawCircle(display, {0, 0}, 2, 0);
     EXPECT_TRUE(litPixels(display).empty());
+}
+
+// The remembered bytes of a circle against the rule a pixel at a time, for
+// every radius remembered and every place of the centre in its byte, in the
+// middle of the screen and cut by each edge; drawn over other pixels in
+// both colours, so that a byte written whole where only some of its pixels
+// belong to the circle shows.
+TEST(DrawCircle, RememberedBytesAreThePixelsOfTheRule)
+{
+    const auto background = [](Display& display) {
+        for (std::size_t i = 0; i < display.pixels.size(); ++i)
+            display.pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    };
+    auto quick = std::make_unique<Display>();
+    auto plain = std::make_unique<Display>();
+    plain->plainRoutes = true;
+    int differences = 0;
+    for (int r = 0; r <= 201; ++r)
+        for (int phase = 0; phase < 8; ++phase)
+            for (const ScreenPoint centre : {ScreenPoint{static_cast<float>(320 + phase), 100},
+                                             ScreenPoint{static_cast<float>(phase), 3},
+                                             ScreenPoint{static_cast<float>(632 + phase), 197}})
+                for (const int colour : {1, 0}) {
+                    for (Display* display : {quick.get(), plain.get()}) {
+                        background(*display);
+                        display->afterglow.fill(0);
+                        drawCircle(*display, centre, r, colour);
+                    }
+                    if ((quick->pixels != plain->pixels || quick->afterglow != plain->afterglow) && ++differences <= 5)
+                        ADD_FAILURE() << "r " << r << ", centre " << centre.x << ", " << centre.y << ", colour "
+                                      << colour;
+                }
+    EXPECT_EQ(differences, 0);
 }
 
 struct LineCase {
