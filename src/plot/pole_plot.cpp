@@ -122,8 +122,9 @@ void showRewriteProgress(Display& display)
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
 {
     hideKeyLine(display);
+    // Switching to graphics clears the screen and puts the cursor at row 1,
+    // column 1: a second clear would change nothing.
     graphicsMode(display);
-    clearScreen(display);
     // Three items, so that one that does not fit the rest of the row starts
     // on the next row by itself. The font is code page 850: a title written
     // in UTF-8 is drawn in it, one cell per character.
