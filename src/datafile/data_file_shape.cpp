@@ -17,7 +17,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// The C library's record of the processor; its header is written in C
+// (_Bool), which GCC takes in C++ and clang does not.
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #endif
 
