@@ -281,16 +281,18 @@ void drawCircleByPixels(Display& display, int cx, int cy, int r, int colour)
     walkCircle(cx, cy, r, [&](int x, int y) { setPixel(display, x, y, colour); });
 }
 
+// Circles up to this radius are remembered; a larger one is drawn by the
+// rule each time.
+constexpr int largestRememberedRadius = 200;
+
 // The bytes of a circle of radius r whose centre lies `phase` pixels into
 // its byte: its pixels gathered, by the rule, in rows of bytes around the
 // centre's byte, then kept as the stretches of rows that hold any.
-constexpr int largestRememberedRadius = 200;
-
 CircleShape circleShapeOf(int r, int phase)
 {
     const int reach = verticalOffset(r);
-    // Byte 0 of a row holds the pixels 8 lead to 8 lead + 7 left of the
-    // centre's byte, wherever the circle can reach.
+    // Byte `lead` of a row is the centre's byte, with r / 8 + 1 bytes on
+    // either side: room for every pixel the circle reaches.
     const int lead = r / 8 + 1;
     const int rowBytes = 2 * lead + 1;
     std::vector<std::uint8_t> gathered(static_cast<std::size_t>(rowBytes * (2 * reach + 1)), 0);
