@@ -293,6 +293,18 @@ DataFileShape shapeOf(const ByteSource& bytes, ShapeWalk walk, ShapeRoute route)
     return shapeFound(walker, bytes);
 }
 
+// The shape of the regular file open on fd, of the status given. It is
+// read a block at a time with pread, so a scanner's own reading of the
+// descriptor still starts at its first byte; not mapped: the pages of a
+// mapping would count as the run's own memory, as large as the file.
+DataFileShape shapeOfOpenFile(int fd, const struct stat& status, ShapeWalk walk, bool plainRoutes)
+{
+    ByteSource bytes;
+    bytes.fd = fd;
+    bytes.size = static_cast<std::uint64_t>(status.st_size);
+    return shapeOf(bytes, walk, plainRoutes ? ShapeRoute::Plain : ShapeRoute::Quickest);
+}
+
 } // namespace
 
 bool processorHasRoute(ShapeRoute route)
@@ -331,22 +343,24 @@ DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk, bool 
     struct stat named {};
     if (::stat(fileName.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
         return DataFileShape{};
-    ByteSource bytes;
-    bytes.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (bytes.fd < 0)
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return DataFileShape{};
     struct stat status {};
-    const bool regular = ::fstat(bytes.fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular) {
-        ::close(bytes.fd);
-        return DataFileShape{};
-    }
-    // Read a block at a time, not mapped: the pages of a mapping would count
-    // as the run's own memory, as large as the file.
-    bytes.size = static_cast<std::uint64_t>(status.st_size);
-    const DataFileShape shape = shapeOf(bytes, walk, plainRoutes ? ShapeRoute::Plain : ShapeRoute::Quickest);
-    ::close(bytes.fd);
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const DataFileShape shape = regular ? shapeOfOpenFile(fd, status, walk, plainRoutes) : DataFileShape{};
+    ::close(fd);
     return shape;
+}
+
+FieldScanner openScannerByLineEnds(const std::string& fileName, bool plainRoutes)
+{
+    FieldScanner scanner = openScanner(fileName);
+    struct stat status {};
+    if (::fstat(scanner.fd, &status) == 0 && S_ISREG(status.st_mode))
+        scanner.lineFeedEnds =
+            shapeOfOpenFile(scanner.fd, status, ShapeWalk::LineFeedsOnly, plainRoutes).lineEnds == LineEnds::LineFeedsOnly;
+    return scanner;
 }
 
 DataFileShape shapeOfDataText(std::string_view text, ShapeRoute route)
@@ -378,9 +392,7 @@ FieldScanner scannerOfDataFile(const std::string& fileName, bool plainRoutes)
         closeScanner(pipe);
         return dataTextScanner(std::move(text), fileName);
     }
-    if (shapeOfDataFile(fileName, ShapeWalk::LineFeedsOnly, plainRoutes).lineEnds == LineEnds::LineFeedsOnly)
-        return openLineFeedScanner(fileName);
-    return openScanner(fileName);
+    return openScannerByLineEnds(fileName, plainRoutes);
 }
 
 } // namespace

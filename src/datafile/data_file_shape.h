@@ -67,6 +67,11 @@ ShapeWalkAlongHandle walkShapeAlong(bool plainRoutes);
 void walkShapeOver(ShapeWalkAlong& walk, const char* bytes, std::size_t size); // the scanner's step
 DataFileShape shapeWalkedAlong(ShapeWalkAlong& walk, int fd);
 
+// A scanner over a file, reading each LF as CR LF when the lines end with a
+// LF alone: judged by a walk over the descriptor the scanner reads, before
+// its first read, so that the file judged is the file read even when
+// another comes to stand under its name.
+FieldScanner openScannerByLineEnds(const std::string& fileName, bool plainRoutes);
 // A scanner over a data file (or its text), reading each LF as CR LF when
 // the lines end with a LF alone, and taking its plain routes when asked.
 FieldScanner openDataFileScanner(const std::string& fileName, bool plainRoutes);

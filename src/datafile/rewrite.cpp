@@ -484,9 +484,7 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // the time the last record is done, so the flush before the rename is short.
 void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
-    const bool lineFeedFile =
-        shapeOfDataFile(dataFileName, ShapeWalk::LineFeedsOnly, options.plainRoutes).lineEnds == LineEnds::LineFeedsOnly;
-    FieldScanner data = lineFeedFile ? openLineFeedScanner(dataFileName) : openScanner(dataFileName);
+    FieldScanner data = openScannerByLineEnds(dataFileName, options.plainRoutes);
     data.plainRoutes = options.plainRoutes;
     NumberMemo numberMemo;
     if (!options.plainRoutes)

@@ -173,7 +173,9 @@ TEST(DataFileShape, OfAChangedFileIsWalkedAgain)
 
 // The shape a scanner's blocks show as it reads a file, and the walk on
 // after it stops, are the shape of the file: wherever the lone LF, the end
-// mark and what follows it stand against the blocks the scanner reads.
+// mark and what follows it stand against the blocks the scanner reads; and
+// the scanner, judged on its own descriptor, reads each LF as CR LF exactly
+// when the file's lines end with a LF alone.
 TEST(DataFileShape, WalkedAlongAScannerIsThatOfTheFile)
 {
     testing::TempDir dir;
@@ -197,9 +199,8 @@ TEST(DataFileShape, WalkedAlongAScannerIsThatOfTheFile)
         const std::string name = (dir / ("d" + std::to_string(i) + ".dat")).string();
         writeFileBytes(name, texts[i]);
         for (const bool plainRoutes : {false, true}) {
-            const bool lineFeeds =
-                shapeOfDataFile(name, ShapeWalk::LineFeedsOnly, plainRoutes).lineEnds == LineEnds::LineFeedsOnly;
-            FieldScanner scanner = lineFeeds ? openLineFeedScanner(name) : openScanner(name);
+            FieldScanner scanner = openScannerByLineEnds(name, plainRoutes);
+            EXPECT_EQ(scanner.lineFeedEnds, plainShapeOf(texts[i]).lineEnds == LineEnds::LineFeedsOnly);
             const ShapeWalkAlongHandle walk = walkShapeAlong(plainRoutes);
             scanner.shapeWalk = walk.get();
             while (!atEnd(scanner))
