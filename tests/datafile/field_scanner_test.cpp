@@ -154,6 +154,10 @@ const ScanCase lineNumberCases[] = {
     {"SingleOverflowNamesTheLineOfItsItem", "1\n1E39\r\n", "n", {"stop:Overflow@1"}},
 };
 
+// Named by its name alone: printed as bytes, a case would give a test name
+// that changes from build to build.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 class ScanTable : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanTable, YieldsItems)

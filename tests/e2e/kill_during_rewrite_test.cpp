@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -107,16 +108,19 @@ struct PausedFinish {
     PausedFinish(const PausedFinish&) = delete;
     PausedFinish& operator=(const PausedFinish&) = delete;
 
-    void goOn() const
-    {
-        if (::write(goFds[1], "g", 1) != 1)
-            ADD_FAILURE() << "the paused run cannot be told to go on";
-    }
-    // Sends the signal, lets the run go on and gives the way it ended.
+    // Sends the signal, lets the run go on and gives the way it ended. A run
+    // the signal ended at once has closed its end of the word: that write
+    // fails, and must not end the test with SIGPIPE.
     int endWith(int signalNumber)
     {
         ::kill(child, signalNumber);
-        goOn();
+        const auto before = ::signal(SIGPIPE, SIG_IGN);
+        const bool told = ::write(goFds[1], "g", 1) == 1;
+        const int writeError = errno;
+        ::signal(SIGPIPE, before);
+        if (!told) {
+            EXPECT_EQ(writeError, EPIPE) << "the paused run cannot be told to go on";
+        }
         return exitStatusOf(std::exchange(child, -1));
     }
 };

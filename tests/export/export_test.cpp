@@ -129,8 +129,8 @@ TEST(Plots, OneWellFormedFigurePerShownCollection)
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names, (std::vector<std::string>{"01.svg", "02-bacia-sul.svg", "03-serra.svg"}));
 
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    if (!testing::commandsInstalled({"xmllint"}))
+        GTEST_SKIP() << testing::needsPackages({"libxml2-utils"});
     for (const std::string& name : names) {
         std::string command = "xmllint --noout '" + (dir / "figuras" / name).string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << name;

@@ -28,16 +28,6 @@ using testing::writeFileBytes;
 const std::string scripts = testing::testDataPath("platform/scripts/");
 const std::string dataFile = "tres_polos.dat";
 
-bool installed(const std::vector<std::string>& tools)
-{
-    for (const std::string& tool : tools) {
-        const std::string command = "command -v " + tool + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return false;
-    }
-    return true;
-}
-
 void copyFixture(const TempDir& dir, const std::string& name)
 {
     std::filesystem::copy_file(testing::testDataPath("platform/data/" + name), dir / name);
@@ -123,8 +113,8 @@ template <typename ShadeAt> Comparison compare(const ScreenPixels& headless, Sha
 
 TEST(WindowPresenterLive, ShowsTheHeadlessScreenScaledWithTheCursorAtTheCurrentEntry)
 {
-    if (!installed({"Xvfb", "xdotool", "import", "convert"}))
-        GTEST_SKIP() << "needs Xvfb, xdotool and imagemagick";
+    if (!testing::commandsInstalled({"Xvfb", "xdotool", "import", "convert"}))
+        GTEST_SKIP() << testing::needsPackages({"xvfb", "xdotool", "imagemagick"});
     TempDir dir;
     TempDir out;
     copyFixture(dir, dataFile);
@@ -156,8 +146,8 @@ TEST(WindowPresenterLive, ShowsTheHeadlessScreenScaledWithTheCursorAtTheCurrentE
 
 TEST(WindowPresenterLive, ClosingOrDestroyingTheWindowInterruptsWithoutRewriting)
 {
-    if (!installed({"Xvfb", "xdotool", "import", "convert", "cc"}) || !std::filesystem::exists("/usr/include/X11/Xlib.h"))
-        GTEST_SKIP() << "needs Xvfb, xdotool, imagemagick and a C compiler with the Xlib headers";
+    if (!testing::commandsInstalled({"Xvfb", "xdotool", "import", "convert", "cc"}) || !std::filesystem::exists("/usr/include/X11/Xlib.h"))
+        GTEST_SKIP() << testing::needsPackages({"xvfb", "xdotool", "imagemagick", "build-essential", "libx11-dev"});
     // "close" is the window manager's close button; "destroy" another
     // client destroying the window, after which every request about it fails.
     for (const char* ending : {"close", "destroy"}) {
@@ -178,8 +168,8 @@ TEST(WindowPresenterLive, ClosingOrDestroyingTheWindowInterruptsWithoutRewriting
 
 TEST(WindowPresenterLive, TheTitleIsUtf8AndTheWindowAsksForTheSizeThatKeepsEveryColumn)
 {
-    if (!installed({"Xvfb", "xdotool", "xprop", "import", "convert"}))
-        GTEST_SKIP() << "needs Xvfb, xdotool, xprop and imagemagick";
+    if (!testing::commandsInstalled({"Xvfb", "xdotool", "xprop", "import", "convert"}))
+        GTEST_SKIP() << testing::needsPackages({"xvfb", "xdotool", "x11-utils", "imagemagick"});
     TempDir dir;
     TempDir out;
     const std::string name = "paran\xC3\xA1.dat";
@@ -204,8 +194,8 @@ TEST(WindowPresenterLive, TheTitleIsUtf8AndTheWindowAsksForTheSizeThatKeepsEvery
 
 TEST(WindowPresenterLive, StartUpNoticesComeInABoxBeforeTheFirstCollection)
 {
-    if (!installed({"Xvfb", "xdotool", "xwininfo", "import", "convert"}))
-        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and imagemagick";
+    if (!testing::commandsInstalled({"Xvfb", "xdotool", "xwininfo", "import", "convert"}))
+        GTEST_SKIP() << testing::needsPackages({"xvfb", "xdotool", "x11-utils", "imagemagick"});
     TempDir dir;
     TempDir out;
     copyFixture(dir, dataFile);
@@ -264,8 +254,8 @@ TEST(WindowPresenterLive, TheLibrariesWordsNeverReachTheUser)
 
 TEST(TerminalPresenterLive, SixelImageInXtermIsTheHeadlessScreenPixelForPixel)
 {
-    if (!installed({"Xvfb", "xdotool", "import", "convert", "xterm"}))
-        GTEST_SKIP() << "needs Xvfb, xdotool, imagemagick and xterm";
+    if (!testing::commandsInstalled({"Xvfb", "xdotool", "import", "convert", "xterm"}))
+        GTEST_SKIP() << testing::needsPackages({"xvfb", "xdotool", "imagemagick", "xterm"});
     TempDir dir;
     TempDir out;
     copyFixture(dir, dataFile);
@@ -365,8 +355,8 @@ BrailleComparison compareBraille(const std::string& dump, const ScreenPixels& he
 
 TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
 {
-    if (!installed({"tmux"}))
-        GTEST_SKIP() << "needs tmux";
+    if (!testing::commandsInstalled({"tmux"}))
+        GTEST_SKIP() << testing::needsPackages({"tmux"});
     struct Case {
         int columns;
         BrailleScale scale;
@@ -389,8 +379,8 @@ TEST(TerminalPresenterLive, BrailleInTmuxShowsTheHeadlessPixelsAndTheCursorDim)
 
 TEST(TerminalPresenterLive, ATooSmallTerminalSaysHowLargeItMustBeAndDrawsWhenResized)
 {
-    if (!installed({"tmux"}))
-        GTEST_SKIP() << "needs tmux";
+    if (!testing::commandsInstalled({"tmux"}))
+        GTEST_SKIP() << testing::needsPackages({"tmux"});
     TempDir dir;
     TempDir out;
     copyFixture(dir, dataFile);
@@ -415,8 +405,8 @@ TEST(TerminalPresenterLive, ATooSmallTerminalSaysHowLargeItMustBeAndDrawsWhenRes
 
 TEST(TerminalPresenterLive, TerminalSettingsComeBackOnEveryWayOut)
 {
-    if (!installed({"tmux"}))
-        GTEST_SKIP() << "needs tmux";
+    if (!testing::commandsInstalled({"tmux"}))
+        GTEST_SKIP() << testing::needsPackages({"tmux"});
     struct Case {
         const char* what;
         const char* fixture;

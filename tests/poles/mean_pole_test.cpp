@@ -80,6 +80,8 @@ struct TwoPoles {
     double alpha95Tolerance;
 };
 
+void PrintTo(const TwoPoles& c, std::ostream* out) { *out << "second pole at longitude " << c.lon2; }
+
 class ComputeMeanPoleTwo : public ::testing::TestWithParam<TwoPoles> {};
 
 TEST_P(ComputeMeanPoleTwo, GivesTheFisherStatistics)
@@ -122,6 +124,8 @@ struct StatisticsCase {
     float k;
     std::optional<float> alpha95; // radians, where it is exact
 };
+
+void PrintTo(const StatisticsCase& c, std::ostream* out) { *out << "n " << c.n << " R " << c.r; }
 
 class VectorStatisticsRule : public ::testing::TestWithParam<StatisticsCase> {};
 

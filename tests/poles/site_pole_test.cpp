@@ -76,6 +76,8 @@ struct Quadrant {
     float lonDeg; // rounded to 0.1
 };
 
+void PrintTo(const Quadrant& c, std::ostream* out) { *out << "x " << c.x << " y " << c.y; }
+
 class VectorLatLonQuadrant : public ::testing::TestWithParam<Quadrant> {};
 
 TEST_P(VectorLatLonQuadrant, LongitudeFollowsTheSigns)
@@ -109,6 +111,8 @@ struct OnAnAxis {
     float latDeg, lonDeg;
 };
 
+void PrintTo(const OnAnAxis& c, std::ostream* out) { *out << "x " << c.x << " y " << c.y << " z " << c.z; }
+
 class VectorLatLonGuard : public ::testing::TestWithParam<OnAnAxis> {};
 
 TEST_P(VectorLatLonGuard, GuardStandsInForZero)
@@ -132,6 +136,8 @@ struct Tenth {
     double degrees;
     float rounded;
 };
+
+void PrintTo(const Tenth& c, std::ostream* out) { *out << c.degrees << " degrees"; }
 
 class RoundDegreesToTenth : public ::testing::TestWithParam<Tenth> {};
 
@@ -160,6 +166,12 @@ struct FilterCase {
     float poleLat;
     bool kept;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* out)
+{
+    const char* name = c.filter == PolarityFilter::All ? "all" : c.filter == PolarityFilter::Normal ? "normal" : "reversed";
+    *out << name << " at latitude " << c.poleLat;
+}
 
 class FilterKeeps : public ::testing::TestWithParam<FilterCase> {};
 

@@ -213,6 +213,24 @@ PixelSet litPixels(const Display& display)
     return lit;
 }
 
+bool commandsInstalled(const std::vector<std::string>& commands)
+{
+    for (const std::string& command : commands) {
+        const std::string lookUp = "command -v " + command + " >/dev/null 2>&1";
+        if (std::system(lookUp.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string needsPackages(const std::vector<std::string>& packages)
+{
+    std::string reason = "needs the packages:";
+    for (const std::string& package : packages)
+        reason += " " + package;
+    return reason;
+}
+
 std::string testDataPath(const std::string& relative) { return std::string(TALVOREN_TEST_DATA) + "/" + relative; }
 std::string examplesPath(const std::string& relative) { return std::string(TALVOREN_EXAMPLES) + "/" + relative; }
 

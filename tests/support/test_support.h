@@ -99,6 +99,14 @@ using PixelSet = std::set<Pixel>;
 // Every lit pixel of the screen, as (x, y).
 PixelSet litPixels(const Display& display);
 
+// Whether every one of the commands is on PATH.
+bool commandsInstalled(const std::vector<std::string>& commands);
+// The reason a test gives when it skips for want of installed packages: the
+// Debian packages one after the other behind "needs the packages: ", so that
+// scripts/test-all can tell one that scripts/install-deps brings (whose lack
+// is a fault of the machine or the test) from one that it does not.
+std::string needsPackages(const std::vector<std::string>& packages);
+
 std::string testDataPath(const std::string& relative);
 std::string examplesPath(const std::string& relative);
 
