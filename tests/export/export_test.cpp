@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -12,7 +11,6 @@
 #include "export/svg_plots.h"
 #include "export/table_export.h"
 #include "export/text_encoding.h"
-#include "plot/pole_plot.h"
 #include "test_support.h"
 
 namespace talvoren {
@@ -169,23 +167,34 @@ TEST(Plots, SymbolsAndJoiningPathsFollowThePlotsRules)
     EXPECT_EQ(countOf(svg, "<title>Sítio"), 5u);
 }
 
-// A figure's pole stands where the plot's own single-precision projection
-// puts it, scaled to the figure (centre 290, 330, radius 240). This pole is
-// one where a double-precision projection gives 311.45 down instead.
+// A figure's pole stands where the plot's projection puts it, scaled to the
+// figure (centre 290, 330, radius 240): the geographic poles at the centre,
+// the equator on the frame (north up, longitudes clockwise), a latitude of
+// 30 degrees either way at tan 30 = 0.57735 of the radius. The last pole is
+// one where a double-precision projection gives 311.45 down instead of the
+// plot's single-precision 311.46.
 TEST(Plots, PolesStandWhereTheScreensProjectionPutsThem)
 {
-    SitePoleRow row;
-    row.collectionNumber = 1;
-    row.site = "51153";
-    row.vgpLat = -76.8f;
-    row.vgpLon = 311.9f;
-    const std::string svg = collectionSvg({row});
-    const WorldPoint world = worldPointOf(row.vgpLon, row.vgpLat);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "cx=\"%.2f\" cy=\"%.2f\"", 290 + 240 * static_cast<double>(world.u),
-                  330 - 240 * static_cast<double>(world.v));
-    EXPECT_NE(svg.find(expected), std::string::npos) << expected << "\n" << svg;
-    EXPECT_NE(svg.find("cx=\"269.33\" cy=\"311.46\""), std::string::npos) << svg;
+    struct Case {
+        float lat, lon;
+        const char* at;
+    };
+    const Case cases[] = {
+        {90.0f, 0.0f, "cx=\"290.00\" cy=\"330.00\""},  {-90.0f, 123.0f, "cx=\"290.00\" cy=\"330.00\""},
+        {0.0f, 0.0f, "cx=\"290.00\" cy=\"90.00\""},    {0.0f, 90.0f, "cx=\"530.00\" cy=\"330.00\""},
+        {0.0f, 180.0f, "cx=\"290.00\" cy=\"570.00\""}, {0.0f, 270.0f, "cx=\"50.00\" cy=\"330.00\""},
+        {30.0f, 0.0f, "cx=\"290.00\" cy=\"191.44\""},  {-30.0f, 0.0f, "cx=\"290.00\" cy=\"191.44\""},
+        {-76.8f, 311.9f, "cx=\"269.33\" cy=\"311.46\""},
+    };
+    for (const Case& c : cases) {
+        SitePoleRow row;
+        row.collectionNumber = 1;
+        row.site = "51153";
+        row.vgpLat = c.lat;
+        row.vgpLon = c.lon;
+        const std::string svg = collectionSvg({row});
+        EXPECT_NE(svg.find(c.at), std::string::npos) << c.lat << " " << c.lon << ": " << c.at << "\n" << svg;
+    }
 }
 
 TEST(Plots, FileNamesAreSafe)

@@ -237,15 +237,18 @@ TEST(PatternNumberText, FieldForms) {
     }
 }
 
+// The append forms add the worked texts behind what the line holds.
 TEST(NumberText, AppendFormsAddToTheLine) {
-    for (const float x : {7.0f, -0.5f, 12345678.0f}) {
+    for (const TextCase& c : workedExamples) {
+        SCOPED_TRACE(c.number);
         std::string line = "A ";
-        appendNumberText(line, x);
-        appendTrimmedNumberText(line, x);
-        appendNumberItemText(line, x);
-        appendPatternNumberText(line, x, tenths);
-        EXPECT_EQ(line, "A " + numberText(x) + trimmedNumberText(x) + numberItemText(x) +
-                            patternNumberText(x, tenths));
+        appendNumberText(line, c.x);
+        appendTrimmedNumberText(line, c.x);
+        appendNumberItemText(line, c.x);
+        appendPatternNumberText(line, c.x, tenths);
+        appendPatternNumberText(line, c.x, tenThousandths);
+        EXPECT_EQ(line, std::string("A ") + c.number + c.trimmed + c.number + " " + c.tenthsField +
+                            c.tenThousandthsField);
     }
 }
 
