@@ -11,9 +11,14 @@
 #include "platform/display.h"
 #include "plot/small_font.h"
 #include "results/number_text.h"
+#include "small_text_picture.h"
+#include "test_support.h"
 
 namespace talvoren {
 namespace {
+
+using testing::litPixels;
+using testing::smallTextPicture;
 
 // The afterglow plane has the packing of the pixels: rows of 80 bytes, the
 // leftmost pixel in the high bit.
@@ -148,25 +153,20 @@ TEST(EntryLabel, LongFieldsAreFollowedDirectly)
         std::string expected;
     };
     const Case cases[] = {
-        {"123456", 4.5f, "", "123456" + numberText(4.5f) + "    " + numberText(1)},
-        {"1234.567", 4.5f, "a,b", "1234.567" + numberText(4.5f) + "    " + numberText(2)},
-        {"7", 12345678.0f, "", "7     " + numberText(12345678.0f) + numberText(1)},
-        {"", -2.25f, "", "      " + numberText(-2.25f) + std::string(8 - numberText(-2.25f).size(), ' ') +
-                                numberText(1)},
+        {"123456", 4.5f, "", "123456 4.5     1"},
+        {"1234.567", 4.5f, "a,b", "1234.567 4.5     2"},
+        {"7", 12345678.0f, "", "7      1.234568E+07 1"}, // the alpha95 text overflows its field
+        {"", -2.25f, "", "      -2.25    1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(entryLabelText(entryOf(c.name, c.alpha95, c.samples)), c.expected) << c.name;
-    EXPECT_GT(numberText(12345678.0f).size(), 8u) << "the case above must overflow the alpha95 field";
 }
 
 TEST(ListHeader, IsDrawnAtRowThreeColumn89)
 {
     Display drawn;
     drawListHeader(drawn);
-    Display expected;
-    drawSmallText(expected, "SITIO ALFA95 AMOSTRAS", 3, 89);
-    EXPECT_EQ(drawn.pixels, expected.pixels);
-    EXPECT_GT(litPixelCount(drawn), 0);
+    EXPECT_EQ(litPixels(drawn), smallTextPicture("SITIO ALFA95 AMOSTRAS", 3, 89));
 }
 
 // The label starts one column right of the first mark cell.
@@ -182,29 +182,24 @@ TEST(EntryLabel, IsDrawnWhereTheListPutsIt)
     for (const Case& c : cases) {
         Display drawn;
         drawEntryLabel(drawn, entry, c.entry);
-        Display expected;
-        drawSmallText(expected, entryLabelText(entry), c.row, c.column);
-        EXPECT_EQ(drawn.pixels, expected.pixels) << "entry " << c.entry;
+        EXPECT_EQ(litPixels(drawn), smallTextPicture("12     4.5     3", c.row, c.column)) << "entry " << c.entry;
     }
 }
 
 // Names as long as a number text and longer are drawn whole (the small
 // font wraps what runs past the grid), whether the label is formed on the
-// stack or, for the longer ones, in a string of its own.
+// stack or, for the longer ones, in a string of its own. The alpha95 text
+// "-1234567" fills its field of 8.
 TEST(EntryLabel, NamesOfEveryLengthAreDrawnWhole)
 {
     for (std::size_t length : {numberTextRoom - 1, numberTextRoom, numberTextRoom + 1, std::size_t{300}}) {
         const std::string name(length, '9');
         const PoleEntry entry = entryOf(name, -1234567.0f, "a,b");
-        const std::string alpha = numberText(-1234567.0f);
-        const std::string expectedText =
-            name + alpha + std::string(alpha.size() < 8 ? 8 - alpha.size() : 0, ' ') + numberText(2);
+        const std::string expectedText = name + "-1234567 2";
         EXPECT_EQ(entryLabelText(entry), expectedText) << length;
         Display drawn;
         drawEntryLabel(drawn, entry, 1);
-        Display expected;
-        drawSmallText(expected, expectedText, 4, 90);
-        EXPECT_EQ(drawn.pixels, expected.pixels) << length;
+        EXPECT_EQ(litPixels(drawn), smallTextPicture(expectedText, 4, 90)) << length;
     }
 }
 
@@ -230,9 +225,7 @@ TEST(EntryLabel, KeepsTheAlpha95WhateverTheSampleCount)
         EXPECT_EQ(entryLabelText(entry), c.expected) << c.alpha95;
         Display drawn;
         drawEntryLabel(drawn, entry, 1);
-        Display expected;
-        drawSmallText(expected, c.expected, 4, 90);
-        EXPECT_EQ(drawn.pixels, expected.pixels) << c.alpha95 << " with " << c.samples;
+        EXPECT_EQ(litPixels(drawn), smallTextPicture(c.expected, 4, 90)) << c.alpha95 << " with " << c.samples;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "plot/projection_memo.h"
 #include "plot/entry_list.h"
 #include "poles/site_pole.h"
+#include "small_text_picture.h"
 
 namespace talvoren {
 namespace {
@@ -320,14 +321,14 @@ TEST_F(PlotEntryTest, PoleAtEitherGeographicPoleIsDrawnAtTheCentre)
     EXPECT_EQ(symbolWindow(*south, {180, 76}), southSymbol);
 }
 
+// Site "5", alpha95 3, no sample list (one sample), as the first entry.
 TEST_F(PlotEntryTest, LabelIsDrawnInTheList)
 {
     plot(0, 90);
-    Display label;
-    drawEntryLabel(label, table.entries[1], 1);
-    for (int y = 0; y < screenHeightPx; ++y)
-        for (int x = plotAreaRightPx + 1; x < screenWidthPx; ++x)
-            ASSERT_EQ(pixelAt(display, x, y), pixelAt(label, x, y)) << x << ", " << y;
+    testing::PixelSet list;
+    for (Pixel p : litPixels(display, plotAreaRightPx + 1, 0, screenWidthPx - 1, screenHeightPx - 1))
+        list.insert({p.x, p.y});
+    EXPECT_EQ(list, testing::smallTextPicture("5      3       1", 4, 90));
 }
 
 TEST_F(PlotEntryTest, EquatorPoleIsDrawnOnTheFrame)
