@@ -9,7 +9,6 @@
 
 #include "datafile/records.h"
 #include "platform/display.h"
-#include "plot/small_font.h"
 #include "results/number_text.h"
 #include "small_text_picture.h"
 #include "test_support.h"
