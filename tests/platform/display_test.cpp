@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -268,81 +269,77 @@ std::string rowText(const Display& display, int row)
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-TEST(PrintText, TextThatDoesNotFitStartsOnTheNextRow)
-{
-    Display display;
-    graphicsMode(display);
-    moveTextCursor(display, 3, 75);
-    printText(display, "ABCDEFGHIJ", LineEnd::Stay);
-    EXPECT_EQ(rowText(display, 3), "");
-    EXPECT_EQ(rowText(display, 4), "ABCDEFGHIJ");
-    EXPECT_EQ(display.cursorRow, 4);
-    EXPECT_EQ(display.cursorColumn, 11);
-}
+// One step of printing: a move of the cursor first where row is given,
+// then the text.
+struct PrintStep {
+    int row = 0;
+    int column = 0;
+    std::string text;
+    LineEnd end = LineEnd::Stay;
+};
 
-TEST(PrintText, TextAtColumnOneWrapsCharacterByCharacter)
-{
-    Display display;
-    graphicsMode(display);
-    const std::string text = std::string(80, 'x') + "yz";
-    printText(display, text, LineEnd::Stay);
-    EXPECT_EQ(rowText(display, 1), std::string(80, 'x'));
-    EXPECT_EQ(rowText(display, 2), "yz");
-}
+struct PrintCase {
+    const char* name;
+    std::vector<PrintStep> steps;
+    std::vector<std::pair<int, std::string>> rows; // text row, its text without trailing blanks
+    std::optional<int> cursorRow = std::nullopt;
+    std::optional<int> cursorColumn = std::nullopt;
+    std::optional<int> topLitY = std::nullopt; // no pixel above it was lit
+};
 
-TEST(PrintText, AfterColumnEightyTheCursorWaitsForOneRowOnly)
+TEST(PrintText, WrapsWaitsAndLosesTextAsTheScreenRulesSay)
 {
-    Display display;
-    graphicsMode(display);
-    printText(display, std::string(80, 'a'), LineEnd::Stay);
-    EXPECT_EQ(display.cursorRow, 1);
-    EXPECT_EQ(display.cursorColumn, 81);
-    printText(display, "b", LineEnd::Stay);
-    printText(display, std::string(79, 'c'), LineEnd::Stay);
-    printText(display, "d", LineEnd::NewLine);
-    printText(display, "e", LineEnd::Stay);
-    EXPECT_EQ(rowText(display, 2), "b" + std::string(79, 'c'));
-    EXPECT_EQ(rowText(display, 3), "d");
-    EXPECT_EQ(rowText(display, 4), "e");
-}
-
-TEST(PrintText, FullRowThenNewLineAdvancesOneRow)
-{
-    Display display;
-    graphicsMode(display);
-    printText(display, std::string(80, 'a'), LineEnd::NewLine);
-    printText(display, "b", LineEnd::Stay);
-    EXPECT_EQ(rowText(display, 2), "b");
-}
-
-TEST(PrintText, FillingRowTwentyFourDoesNotScroll)
-{
-    Display display;
-    graphicsMode(display);
-    printText(display, "TITLE", LineEnd::NewLine);
-    moveTextCursor(display, 23, 1);
-    printText(display, std::string(160, 'w'), LineEnd::Stay);
-    EXPECT_EQ(rowText(display, 1), "TITLE");
-    EXPECT_EQ(rowText(display, 23), std::string(80, 'w'));
-    EXPECT_EQ(rowText(display, 24), std::string(80, 'w'));
-    EXPECT_EQ(rowText(display, 25), "");
-    EXPECT_EQ(display.cursorRow, 24);
-    EXPECT_EQ(display.cursorColumn, 81);
-}
-
-TEST(PrintText, TextBelowTheLastRowIsLost)
-{
-    Display display;
-    graphicsMode(display);
-    moveTextCursor(display, 25, 1);
-    printText(display, std::string(200, '#'), LineEnd::NewLine);
-    printText(display, "more", LineEnd::NewLine);
-    EXPECT_EQ(rowText(display, 25), std::string(80, '#'));
-    EXPECT_EQ(rowText(display, 24), "");
-    EXPECT_EQ(display.cursorRow, textRows + 1);
-    // Only the last text row's pixels were touched.
-    for (auto [x, y] : litPixels(display))
-        ASSERT_GE(y, 192);
+    const std::string a80(80, 'a');
+    const PrintCase cases[] = {
+        {"TextThatDoesNotFitStartsOnTheNextRow",
+         {{3, 75, "ABCDEFGHIJ"}},
+         {{3, ""}, {4, "ABCDEFGHIJ"}},
+         4,
+         11},
+        {"TextAtColumnOneWrapsCharacterByCharacter",
+         {{0, 0, std::string(80, 'x') + "yz"}},
+         {{1, std::string(80, 'x')}, {2, "yz"}}},
+        {"AfterColumnEightyTheCursorWaits", {{0, 0, a80}}, {{1, a80}, {2, ""}}, 1, 81},
+        {"AfterColumnEightyTheCursorWaitsForOneRowOnly",
+         {{0, 0, a80}, {0, 0, "b"}, {0, 0, std::string(79, 'c')}, {0, 0, "d", LineEnd::NewLine}, {0, 0, "e"}},
+         {{2, "b" + std::string(79, 'c')}, {3, "d"}, {4, "e"}}},
+        {"FullRowThenNewLineAdvancesOneRow", {{0, 0, a80, LineEnd::NewLine}, {0, 0, "b"}}, {{2, "b"}}},
+        {"FillingRowTwentyFourDoesNotScroll",
+         {{0, 0, "TITLE", LineEnd::NewLine}, {23, 1, std::string(160, 'w')}},
+         {{1, "TITLE"}, {23, std::string(80, 'w')}, {24, std::string(80, 'w')}, {25, ""}},
+         24,
+         81},
+        // The cursor stays below the last row; only that row's pixels are
+        // touched.
+        {"TextBelowTheLastRowIsLost",
+         {{25, 1, std::string(200, '#'), LineEnd::NewLine}, {0, 0, "more", LineEnd::NewLine}},
+         {{25, std::string(80, '#')}, {24, ""}},
+         textRows + 1,
+         std::nullopt,
+         192},
+    };
+    for (const PrintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display display;
+        graphicsMode(display);
+        for (const PrintStep& step : c.steps) {
+            if (step.row > 0)
+                moveTextCursor(display, step.row, step.column);
+            printText(display, step.text, step.end);
+        }
+        for (const auto& [row, text] : c.rows)
+            EXPECT_EQ(rowText(display, row), text) << "row " << row;
+        if (c.cursorRow) {
+            EXPECT_EQ(display.cursorRow, *c.cursorRow);
+        }
+        if (c.cursorColumn) {
+            EXPECT_EQ(display.cursorColumn, *c.cursorColumn);
+        }
+        if (c.topLitY) {
+            for (auto [x, y] : litPixels(display))
+                ASSERT_GE(y, *c.topLitY) << x;
+        }
+    }
 }
 
 TEST(PrintText, EachCharacterReplacesItsWholeCell)
