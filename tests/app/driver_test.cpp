@@ -71,57 +71,48 @@ TEST(Driver, AMissingDataFileStopsWithFileNotFoundAndKeepsTheStore)
     EXPECT_TRUE(std::filesystem::exists(dir / storeName));
 }
 
-TEST(Driver, ResultKeyStaysZeroWithoutCollectionRecords)
+// The key a saved result is stored under: the number of the last site read
+// before its collection record (0 without one), taken once per collection.
+TEST(Driver, ResultKeysFollowTheCollectionRecords)
 {
-    Scratch s;
-    ProgramRun run = s.run(crlf("\"SIT\" 5 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean), "ENTER M G");
-    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
-    EXPECT_EQ(storeKeys(s.store()), std::vector<std::string>{" 0"});
-}
-
-TEST(Driver, InFreshModeTheLastCollectionRecordBeforeTheFirstMeanCounts)
-{
-    Scratch s;
-    std::string data = crlf("\"SIT\" 10 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                            "\"COL\" \"Primeira\" 1 \"x\"\n"
-                            "\"SIT\" 11 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                            "\"COL\" \"Segunda\" 2 \"y\"\n"
-                            "\"SIT\" 12 1,1,1990 -10,0,0 20,0,0 0,0\n" +
-                            someMean);
-    ProgramRun run = s.run(data, "SNAPTEXT screen.txt ENTER M G");
-    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
-    EXPECT_EQ(storeKeys(s.store()), std::vector<std::string>{" 11"});
-    EXPECT_EQ(firstTextRow(s.file("screen.txt")), "Segunda   y");
-}
-
-TEST(Driver, AfterNextCollectionTheKeyIsTakenOnceWhenPIsHandled)
-{
-    Scratch s;
-    std::string data = crlf("\"SIT\" 10 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                            "\"COL\" \"A\" 1 \"a\"\n"
-                            "\"SIT\" 11 1,1,1990 -10,0,0 20,0,0 0,0\n" +
-                            someMean +
-                            "\"SIT\" 12 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                            "\"COL\" \"B\" 2 \"b\"\n"
-                            "\"SIT\" 13 1,1,1990 -10,0,0 20,0,0 0,0\n"
-                            "\"COL\" \"C\" 3 \"c\"\n"
-                            "\"SIT\" 14 1,1,1990 -10,0,0 20,0,0 0,0\n" +
-                            someMean);
-    ProgramRun run = s.run(data, "ENTER M G P SNAPTEXT screen.txt ENTER M G");
-    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
-    EXPECT_EQ(storeKeys(s.store()), (std::vector<std::string>{" 10", " 12"}));
-    EXPECT_EQ(firstTextRow(s.file("screen.txt")), "C   c");
-}
-
-TEST(Driver, ACollectionBeforeAnySiteGetsKeyZeroAndAfterARestartTheLastSiteRead)
-{
-    Scratch s;
-    std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n"
-                            "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" +
-                            someMean);
-    ProgramRun run = s.run(data, "ENTER M G T ENTER M G");
-    EXPECT_EQ(run.exitStatus, 3) << run.standardError;
-    EXPECT_EQ(storeKeys(s.store()), (std::vector<std::string>{" 0", " 7"}));
+    const std::string sit = " 1,1,1990 -10,0,0 20,0,0 0,0\n";
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* keys;
+        std::vector<std::string> storeKeys;
+        const char* firstScreenRow; // of screen.txt, where the keys take it
+    };
+    const Case cases[] = {
+        {"ResultKeyStaysZeroWithoutCollectionRecords", "\"SIT\" 5" + sit + someMean, "ENTER M G", {" 0"}, nullptr},
+        {"InFreshModeTheLastCollectionRecordBeforeTheFirstMeanCounts",
+         "\"SIT\" 10" + sit + "\"COL\" \"Primeira\" 1 \"x\"\n\"SIT\" 11" + sit + "\"COL\" \"Segunda\" 2 \"y\"\n\"SIT\" 12" + sit +
+             someMean,
+         "SNAPTEXT screen.txt ENTER M G",
+         {" 11"},
+         "Segunda   y"},
+        {"AfterNextCollectionTheKeyIsTakenOnceWhenPIsHandled",
+         "\"SIT\" 10" + sit + "\"COL\" \"A\" 1 \"a\"\n\"SIT\" 11" + sit + someMean + "\"SIT\" 12" + sit +
+             "\"COL\" \"B\" 2 \"b\"\n\"SIT\" 13" + sit + "\"COL\" \"C\" 3 \"c\"\n\"SIT\" 14" + sit + someMean,
+         "ENTER M G P SNAPTEXT screen.txt ENTER M G",
+         {" 10", " 12"},
+         "C   c"},
+        {"ACollectionBeforeAnySiteGetsKeyZeroAndAfterARestartTheLastSiteRead",
+         "\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7" + sit + someMean,
+         "ENTER M G T ENTER M G",
+         {" 0", " 7"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        ProgramRun run = s.run(crlf(c.data), c.keys);
+        EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+        EXPECT_EQ(storeKeys(s.store()), c.storeKeys);
+        if (c.firstScreenRow != nullptr) {
+            EXPECT_EQ(firstTextRow(s.file("screen.txt")), c.firstScreenRow);
+        }
+    }
 }
 
 TEST(Driver, RestartShowsTheFirstCollectionOfTheFileAgain)
@@ -136,27 +127,41 @@ TEST(Driver, RestartShowsTheFirstCollectionOfTheFileAgain)
     EXPECT_EQ(firstTextRow(s.file("again.txt")), "Um   g");
 }
 
-TEST(Driver, PAtTheEndOfTheDataFinishesLikeF)
+// A finish with no saved result writes nothing: no rewrite file, no backup,
+// the data file as it was and the store gone.
+TEST(Driver, AFinishWithNothingToWriteLeavesTheDataFileUntouched)
 {
-    Scratch s;
-    std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean +
-                            "\"COL\" \"Z\" 9 \"z\"\n");
-    ProgramRun run = s.run(data, "p");
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_FALSE(s.storeExists());
-    EXPECT_EQ(s.file("dados.dat"), data);
-}
-
-TEST(Driver, FinishWithAnEmptyStoreLeavesTheDataFileUntouched)
-{
-    Scratch s;
-    std::string data = crlf("\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean);
-    ProgramRun run = s.run(data, "ENTER M ESC F");
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_FALSE(s.storeExists());
-    EXPECT_FALSE(std::filesystem::exists(s.dir / "TALVOREN.$$2"));
-    EXPECT_FALSE(std::filesystem::exists(s.dir / "dados.dat.bak"));
-    EXPECT_EQ(s.file("dados.dat"), data);
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* keys;
+        const char* notice; // on standard error, where there is one
+    };
+    const Case cases[] = {
+        {"PAtTheEndOfTheDataFinishesLikeF",
+         "\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean + "\"COL\" \"Z\" 9 \"z\"\n",
+         "p",
+         nullptr},
+        {"FinishWithAnEmptyStore", "\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n" + someMean, "ENTER M ESC F", nullptr},
+        {"AFileWithoutSiteMeansSaysSoAndFinishes",
+         "\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n",
+         "",
+         "Nenhuma média de sítio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const std::string data = crlf(c.data);
+        ProgramRun run = s.run(data, c.keys);
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        if (c.notice != nullptr) {
+            EXPECT_NE(run.standardError.find(c.notice), std::string::npos) << run.standardError;
+        }
+        EXPECT_FALSE(s.storeExists());
+        EXPECT_FALSE(std::filesystem::exists(s.dir / "TALVOREN.$$2"));
+        EXPECT_FALSE(std::filesystem::exists(s.dir / "dados.dat.bak"));
+        EXPECT_EQ(s.file("dados.dat"), data);
+    }
 }
 
 TEST(Driver, ResultsLeftByAnInterruptedRunAreWrittenAtThisRunsFinish)
@@ -171,17 +176,6 @@ TEST(Driver, ResultsLeftByAnInterruptedRunAreWrittenAtThisRunsFinish)
     EXPECT_EQ(s.file("dados.dat.bak"), data);
     std::string rewritten = s.file("dados.dat");
     EXPECT_NE(rewritten.find("\r\n\"MED\" 10,20 3 30,40 4 \"\",\r\n"), std::string::npos) << rewritten;
-}
-
-TEST(Driver, AFileWithoutSiteMeansSaysSoAndFinishes)
-{
-    Scratch s;
-    std::string data = crlf("\"COL\" \"A\" 1 \"a\"\n\"SIT\" 7 1,1,1990 -10,0,0 20,0,0 0,0\n");
-    ProgramRun run = s.run(data, "");
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_NE(run.standardError.find("Nenhuma média de sítio"), std::string::npos) << run.standardError;
-    EXPECT_FALSE(s.storeExists());
-    EXPECT_EQ(s.file("dados.dat"), data);
 }
 
 TEST(Driver, ATagAloneOnItsLineAlsoSkipsTheLineAfterIt)
