@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,48 +167,57 @@ TEST(SavedResults, ResultsThatFindNoSiteStayInTheStoreAsTheyWere)
     EXPECT_FALSE(road.has(rewriteName));
 }
 
-TEST(SavedResults, TheStoreIsDeletedWhenEveryResultWasWritten)
+// What a finish says of the results no SIT record takes, and what it keeps
+// of them: nothing when every result was written (the store goes), the
+// first ten keys of many, one in the singular. (The data file is written
+// out in the program's own form whether or not a result goes in, so only
+// a result written is sure to change it.)
+TEST(SavedResults, TheFinishNamesTheResultsItKeepsAndKeepsOnlyThose)
 {
-    Road road;
-    writeFileBytes(road.dir / storeName, resultOf1201 + resultOf1200);
-    auto run = road.run("F");
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_FALSE(road.has(storeName));
-    EXPECT_FALSE(road.has(rewriteName));
-    EXPECT_EQ(run.standardError.find("não foram gravados"), std::string::npos) << run.standardError;
-    EXPECT_EQ(run.standardError.find("não foi gravado"), std::string::npos) << run.standardError;
-    EXPECT_NE(road.file("dados.dat"), road.original);
-}
-
-TEST(SavedResults, ANoticeNamesTheFirstTenKeysOfManyKept)
-{
-    Road road;
-    std::string store;
+    std::string twelveWithoutSite;
     for (int key = 5001; key <= 5012; ++key)
-        store += " " + std::to_string(key) + "   10.0  20.0   3.0  30.0  40.0   4.0  \"42\"\r\n";
-    writeFileBytes(road.dir / storeName, store);
-    auto run = road.run("F");
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_EQ(road.file(storeName), store);
-    EXPECT_NE(run.standardError.find("Aviso: 12 resultados salvos não foram gravados em dados.dat, porque nenhum "
-                                     "registro SIT tem o número das chaves 5001, 5002, 5003, 5004, 5005, 5006, "
-                                     "5007, 5008, 5009, 5010 e outras 2; eles continuam guardados em TALVOREN.$$1."),
-              std::string::npos)
-        << run.standardError;
-}
-
-TEST(SavedResults, OneResultKeptIsSaidInTheSingular)
-{
-    Road road;
-    writeFileBytes(road.dir / storeName, resultOf1201 + resultOfNoSite);
-    auto run = road.run("F");
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_EQ(road.file(storeName), resultOfNoSite);
-    EXPECT_NE(run.standardError.find("Aviso: 1 resultado salvo não foi gravado em dados.dat, porque nenhum "
-                                     "registro SIT tem o número da chave 4242; ele continua guardado em "
-                                     "TALVOREN.$$1."),
-              std::string::npos)
-        << run.standardError;
+        twelveWithoutSite += " " + std::to_string(key) + "   10.0  20.0   3.0  30.0  40.0   4.0  \"42\"\r\n";
+    struct Case {
+        const char* name;
+        std::string store;
+        std::optional<std::string> kept; // the store after the finish; none: removed
+        const char* notice;              // none: no notice of results kept
+        bool written;                    // some result went into the data file
+    };
+    const Case cases[] = {
+        {"TheStoreIsDeletedWhenEveryResultWasWritten", resultOf1201 + resultOf1200, std::nullopt, nullptr, true},
+        {"ANoticeNamesTheFirstTenKeysOfManyKept", twelveWithoutSite, twelveWithoutSite,
+         "Aviso: 12 resultados salvos não foram gravados em dados.dat, porque nenhum registro SIT tem o número das "
+         "chaves 5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009, 5010 e outras 2; eles continuam guardados em "
+         "TALVOREN.$$1.",
+         false},
+        {"OneResultKeptIsSaidInTheSingular", resultOf1201 + resultOfNoSite, resultOfNoSite,
+         "Aviso: 1 resultado salvo não foi gravado em dados.dat, porque nenhum registro SIT tem o número da chave "
+         "4242; ele continua guardado em TALVOREN.$$1.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road road;
+        writeFileBytes(road.dir / storeName, c.store);
+        auto run = road.run("F");
+        ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+        if (c.kept) {
+            EXPECT_EQ(road.file(storeName), *c.kept);
+        } else {
+            EXPECT_FALSE(road.has(storeName));
+        }
+        EXPECT_FALSE(road.has(rewriteName));
+        if (c.notice != nullptr) {
+            EXPECT_NE(run.standardError.find(c.notice), std::string::npos) << run.standardError;
+        } else {
+            EXPECT_EQ(run.standardError.find("não foram gravados"), std::string::npos) << run.standardError;
+            EXPECT_EQ(run.standardError.find("não foi gravado"), std::string::npos) << run.standardError;
+        }
+        if (c.written) {
+            EXPECT_NE(road.file("dados.dat"), road.original);
+        }
+    }
 }
 
 // What every refusal leaves: the data file and the store as they were, and
