@@ -107,11 +107,7 @@ pid_t startWithHooks(const fs::path& dir, const std::string& variable, const std
         ::signal(SIGINT, SIG_DFL);
         if (::chdir(dir.c_str()) != 0)
             ::_exit(125);
-        ::setenv("LD_PRELOAD", TALVOREN_FILE_CALL_HOOKS, 1);
-        // A sanitized program wants its own runtime loaded first; the hooks
-        // are built without it.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        ::setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        testing::preloadFileCallHooks();
         ::setenv(variable.c_str(), value.c_str(), 1);
         int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, STDERR_FILENO);

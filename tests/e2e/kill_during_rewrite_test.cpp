@@ -78,12 +78,7 @@ struct PausedFinish {
             ::signal(SIGINT, SIG_DFL);
             if (::chdir(dir.c_str()) != 0)
                 ::_exit(125);
-            ::setenv("LD_PRELOAD", TALVOREN_FILE_CALL_HOOKS, 1);
-            // A sanitized program wants its own runtime loaded first; the
-            // hooks are built without it.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            ::setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(),
-                     1);
+            testing::preloadFileCallHooks();
             const std::string pause =
                 std::to_string(step) + ":" + std::to_string(reached.writeFd) + ":" + std::to_string(goFds[0]);
             ::setenv("TALVOREN_HOOK_PAUSE_AT_STEP", pause.c_str(), 1);

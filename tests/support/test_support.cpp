@@ -213,6 +213,15 @@ PixelSet litPixels(const Display& display)
     return lit;
 }
 
+void preloadFileCallHooks()
+{
+    ::setenv("LD_PRELOAD", TALVOREN_FILE_CALL_HOOKS, 1);
+    // A sanitized program wants its own runtime loaded first; the hooks are
+    // built without it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+}
+
 bool commandsInstalled(const std::vector<std::string>& commands)
 {
     for (const std::string& command : commands) {

@@ -99,6 +99,11 @@ using PixelSet = std::set<Pixel>;
 // Every lit pixel of the screen, as (x, y).
 PixelSet litPixels(const Display& display);
 
+// In a child forked to run the program: preloads the file-call hooks
+// (support/file_call_hooks.cpp) into it, its settings to be added by the
+// caller.
+void preloadFileCallHooks();
+
 // Whether every one of the commands is on PATH.
 bool commandsInstalled(const std::vector<std::string>& commands);
 // The reason a test gives when it skips for want of installed packages: the
