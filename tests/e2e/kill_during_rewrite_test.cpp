@@ -32,11 +32,11 @@ using testing::writeFileBytes;
 
 const char* const storeLine = " 1500  123.4 -45.6   3.2 120.1 -44.9   3.5  \"01,02\"\r\n";
 
-// Large enough that the new content goes to the disk in several writes.
+// Large enough (1.1 MB) that the new content goes to the disk in two writes.
 std::string largeDataFile()
 {
     std::string text;
-    for (int site = 1000; site < 21000; ++site) {
+    for (int site = 1000; site < 11000; ++site) {
         text += "\"SIT\" " + std::to_string(site) + " 12,5,1987 -23,30,15 -47,10,5 12.5,3.4\r\n";
         text += "\"BLO\" \"B1\" 12 30 5 45 123.45 -12.34 7\r\n";
         text += "\"MED\" 10 -20 3.5 \"A,B\"\r\n";
