@@ -86,8 +86,8 @@ TEST(Driver, ResultKeysFollowTheCollectionRecords)
     const Case cases[] = {
         {"ResultKeyStaysZeroWithoutCollectionRecords", "\"SIT\" 5" + sit + someMean, "ENTER M G", {" 0"}, nullptr},
         {"InFreshModeTheLastCollectionRecordBeforeTheFirstMeanCounts",
-         "\"SIT\" 10" + sit + "\"COL\" \"Primeira\" 1 \"x\"\n\"SIT\" 11" + sit + "\"COL\" \"Segunda\" 2 \"y\"\n\"SIT\" 12" + sit +
-             someMean,
+         "\"SIT\" 10" + sit + "\"COL\" \"Primeira\" 1 \"x\"\n" + "\"SIT\" 11" + sit + "\"COL\" \"Segunda\" 2 \"y\"\n" +
+             "\"SIT\" 12" + sit + someMean,
          "SNAPTEXT screen.txt ENTER M G",
          {" 11"},
          "Segunda   y"},

@@ -86,6 +86,7 @@ struct PausedFinish {
             // regular file is one.
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDERR_FILENO);
+            ::close(quiet);
             ::execl(TALVOREN_BINARY, TALVOREN_BINARY, "--keys=keys.txt", "dados.dat", static_cast<char*>(nullptr));
             ::_exit(126);
         }

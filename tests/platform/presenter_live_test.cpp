@@ -146,7 +146,8 @@ TEST(WindowPresenterLive, ShowsTheHeadlessScreenScaledWithTheCursorAtTheCurrentE
 
 TEST(WindowPresenterLive, ClosingOrDestroyingTheWindowInterruptsWithoutRewriting)
 {
-    if (!testing::commandsInstalled({"Xvfb", "xdotool", "import", "convert", "cc"}) || !std::filesystem::exists("/usr/include/X11/Xlib.h"))
+    if (!testing::commandsInstalled({"Xvfb", "xdotool", "import", "convert", "cc"}) ||
+        !std::filesystem::exists("/usr/include/X11/Xlib.h"))
         GTEST_SKIP() << testing::needsPackages({"xvfb", "xdotool", "imagemagick", "build-essential", "libx11-dev"});
     // "close" is the window manager's close button; "destroy" another
     // client destroying the window, after which every request about it fails.

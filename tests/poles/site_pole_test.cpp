@@ -169,7 +169,9 @@ struct FilterCase {
 
 void PrintTo(const FilterCase& c, std::ostream* out)
 {
-    const char* name = c.filter == PolarityFilter::All ? "all" : c.filter == PolarityFilter::Normal ? "normal" : "reversed";
+    const char* name = c.filter == PolarityFilter::All      ? "all"
+                       : c.filter == PolarityFilter::Normal ? "normal"
+                                                            : "reversed";
     *out << name << " at latitude " << c.poleLat;
 }
 
