@@ -1,9 +1,10 @@
 #pragma once
 // A child process that says when it is ready, so that a test never guesses
 // with a sleep. The parent makes the signal before it forks; the child (a
-// forked function, or the talvoren program through TALVOREN_READY_FD) writes
-// one byte on the write end; the parent closes its copy of the write end and
-// waits for that byte.
+// forked function, the talvoren program through TALVOREN_READY_FD, or the
+// file-call hooks preloaded into it, handed writeFd) writes one byte on the
+// write end; the parent closes its copy of the write end and waits for that
+// byte.
 
 #include <chrono>
 #include <string>
