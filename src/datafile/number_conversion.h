@@ -59,6 +59,16 @@ double valueOfScanned(const ScannedNumber& number);
 // computations.
 float singleFromNumber(double value);
 
+// The characters numberFromText passes over wherever they stand.
+inline bool ignoredInNumbers(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether text is a number as people write one, with nothing the reading
+// rules would pass over or stop at: an optional sign, at least one digit
+// with at most one point among the digits, and an optional exponent (E or
+// D in either case, an optional sign, at least one digit). An empty text is
+// not one.
+bool isPlainNumberText(std::string_view text);
+
 // ---------------------------------------------------------------------------
 // Inline definitions: these run for every number of a data file.
 
