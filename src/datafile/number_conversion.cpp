@@ -245,35 +245,4 @@ void stopOnSingleOverflow() { stopRun("Overflow"); }
 
 } // namespace numberDetail
 
-bool isPlainNumberText(std::string_view text)
-{
-    std::size_t at = 0;
-    const auto isDigit = [&] { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-    const auto takeSign = [&] {
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            ++at;
-    };
-    const auto takeDigits = [&] {
-        const std::size_t from = at;
-        while (isDigit())
-            ++at;
-        return at - from;
-    };
-    takeSign();
-    std::size_t digits = takeDigits();
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        digits += takeDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
-        ++at;
-        takeSign();
-        if (takeDigits() == 0)
-            return false;
-    }
-    return at == text.size();
-}
-
 } // namespace talvoren

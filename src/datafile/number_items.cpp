@@ -56,11 +56,11 @@ float readNumberItem(FieldScanner& scanner, bool keepValue, bool* plain)
     const char* itemStart = scanner.buffer.data() + readPosition(scanner);
     const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
     float value = 0;
-    const char* stop = keepValue ? valueInPlace(itemStart, bufferEnd, value)
+    const char* stop = keepValue ? valueInPlace(itemStart, bufferEnd, value, plain)
                                  : endOfSafeNumber(itemStart, bufferEnd);
     if (stop != nullptr) {
-        // The item's text is the bytes up to its terminator.
-        if (plain != nullptr)
+        // An item read past unconverted: its text is the bytes up to its terminator.
+        if (!keepValue && plain != nullptr)
             *plain = isPlainNumberText(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart)));
         takeNumberTerminator(scanner, stop);
         return value;

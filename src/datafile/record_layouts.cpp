@@ -229,7 +229,13 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     if (text < end && *text != '&' && !ignoredInNumbers(*text)) {
         const char* stop = scanPlainNumber(text, end, item.number);
         if (stop > text && stop < end && *stop == ',') {
-            noteSignAndForm(item, std::string_view(text, static_cast<std::size_t>(stop + 1 - text)));
+            // Mostly a plain number up to the comma, with nothing around it.
+            if (isPlainNumberText(std::string_view(text, static_cast<std::size_t>(stop - text)))) {
+                item.negative = *text == '-';
+                item.plainNumber = true;
+            } else {
+                noteSignAndForm(item, std::string_view(text, static_cast<std::size_t>(stop + 1 - text)));
+            }
             item.scanned = true;
             scannerDetail::commitTo(scanner, static_cast<std::size_t>(stop + 1 - data), 0, false);
             return;
