@@ -247,7 +247,7 @@ void writeMeanPole(const SavedResult& result, OutputBlock& block)
 
 // A site number whose text reads back as another number would join two
 // sites under one number, and part a saved result from its site.
-void refuseSiteNumber(float siteNumber, const RecordPlace& place)
+void refuseUnwritableSiteNumber(float siteNumber, const RecordPlace& place)
 {
     if (readsBackAsItself(siteNumber))
         return;
@@ -262,7 +262,7 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
                const RecordPlace& place)
 {
     SiteItems items = readSiteItems(data);
-    refuseSiteNumber(items.siteNumber, place);
+    refuseUnwritableSiteNumber(items.siteNumber, place);
     const float further1 = tenths(items.further1, place, tag, 11);
     const float further2 = tenths(items.further2, place, tag, 12);
     Line line = startLine(block, tag.size() + items.latDegreesText.size() + items.lonDegreesText.size(), 10);
