@@ -6,6 +6,7 @@
 
 #include "app/run_state.h"
 #include "app/site_mean_entry.h"
+#include "app/value_notices.h"
 #include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
@@ -27,6 +28,7 @@ enum class PassEnd { CollectionComplete, EndOfData };
 void openDataFile(Run& run)
 {
     run.dataFile = openDataFileScanner(run.driver.dataFileName, run.switches.plainRoutes);
+    run.recordsThisPass = 0;
 }
 
 void closeDataFile(Run& run)
@@ -38,7 +40,7 @@ void closeDataFile(Run& run)
 }
 
 // Told once, the first time it is read: the finish would stop at that line.
-void noticeUnwritableSite(Run& run, const UnwritableItem& unwritable, long line)
+void noticeUnwritableSite(Run& run, const ItemValue& unwritable, long line)
 {
     if (run.unwritableSiteNoticed)
         return;
@@ -56,13 +58,24 @@ void onCollectionRecord(Run& run)
     readCollectionRecord(*run.dataFile, run.header);
 }
 
-void onSiteMeanRecord(Run& run)
+void onSiteRecord(Run& run, long line, bool lookedAtBefore)
+{
+    const SiteFindings findings = readSiteRecord(*run.dataFile, run.site);
+    if (findings.unwritableTenths)
+        noticeUnwritableSite(run, *findings.unwritableTenths, line);
+    if (!lookedAtBefore)
+        tallySiteFindings(run.findings, findings, line);
+}
+
+void onSiteMeanRecord(Run& run, long line, bool lookedAtBefore)
 {
     if (run.driver.mode != CollectionMode::Showing)
         setUpPlotScreen(run.display, run.header.title1, run.header.title2);
     run.driver.mode = CollectionMode::Showing;
     // Read, given its pole, and drawn at once when it is kept.
     SiteMeanItems items = readSiteMeanRecord(*run.dataFile, run.table);
+    if (!lookedAtBefore)
+        tallySiteMeanFindings(run.findings, findingsOf(items), line);
     if (enterSiteMean(std::move(items), run.site, run.table, run.driver.polarity, run.poleMemo.get()) ==
         EntryOutcome::Kept)
         plotEntry(run.display, run.site, run.table, run.table.count, run.projectionMemo.get());
@@ -77,6 +90,11 @@ PassEnd readUntilCollectionEnds(Run& run)
         if (atEnd(data))
             return PassEnd::EndOfData;
         const long recordLine = data.line;
+        // A pass after a restart reads the records of the passes before it
+        // again; what they hold has been counted once already.
+        const bool lookedAtBefore = run.recordsThisPass++ < run.findings.recordsLookedAt;
+        if (!lookedAtBefore)
+            run.findings.recordsLookedAt = run.recordsThisPass;
         switch (readRecordKind(data)) {
         case RecordKind::Collection:
             onCollectionRecord(run);
@@ -86,8 +104,7 @@ PassEnd readUntilCollectionEnds(Run& run)
                 run.driver.resultKey = run.site.siteNumber;
             break;
         case RecordKind::Site:
-            if (std::optional<UnwritableItem> unwritable = readSiteRecord(data, run.site))
-                noticeUnwritableSite(run, *unwritable, recordLine);
+            onSiteRecord(run, recordLine, lookedAtBefore);
             break;
         case RecordKind::Block:
             readBlockRecord(data);
@@ -96,7 +113,7 @@ PassEnd readUntilCollectionEnds(Run& run)
             readSampleRecord(data);
             break;
         case RecordKind::SiteMean:
-            onSiteMeanRecord(run);
+            onSiteMeanRecord(run, recordLine, lookedAtBefore);
             break;
         case RecordKind::Empty:
             break;
@@ -217,9 +234,20 @@ struct UnsavedSavesNotice {
 
 } // namespace
 
+// Said however the run ends, before the notice of unsaved saves.
+struct ValueFindingsNotices {
+    Run& run;
+    ~ValueFindingsNotices()
+    {
+        for (std::string& notice : valueNotices(run.findings, run.driver.dataFileName))
+            run.notices.push_back(std::move(notice));
+    }
+};
+
 void runCollections(Run& run)
 {
     UnsavedSavesNotice unsavedNotice{run};
+    ValueFindingsNotices findingsNotices{run};
     openDataFile(run);
     for (;;) {
         PassEnd end = readUntilCollectionEnds(run);

@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "app/run_switches.h"
+#include "app/value_notices.h"
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
 #include "platform/display.h"
@@ -56,6 +57,8 @@ struct Run {
     // drawn over, and lost with it.
     std::vector<std::string> notices;
     bool unwritableSiteNoticed = false; // a SIT value the rewrite cannot write back was told of
+    ValueFindings findings;             // told of once, at the end of the run
+    long recordsThisPass = 0;           // records read since the data file was opened
 };
 
 } // namespace talvoren

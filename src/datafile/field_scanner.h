@@ -94,6 +94,11 @@ bool atEnd(FieldScanner& scanner);
 // also stops with "Overflow" for a value beyond the single-precision range.
 std::string readText(FieldScanner& scanner);
 float readNumber(FieldScanner& scanner);
+// readNumber, telling also whether the item is written as a plain decimal
+// number (isPlainNumberText of its characters, NULs dropped): an empty item,
+// or one the conversion reads only in part or with characters it passes
+// over, is not.
+float readNumber(FieldScanner& scanner, bool& plain);
 // readText into text, which keeps its storage.
 void readTextInto(FieldScanner& scanner, std::string& text);
 // readText, keeping only the first count characters of the text.

@@ -15,7 +15,14 @@ void readCollectionRecord(FieldScanner& scanner, CollectionHeader& header)
     header.title2 = std::move(items.title2);
 }
 
-std::optional<UnwritableItem> readSiteRecord(FieldScanner& scanner, SiteContext& site)
+namespace {
+
+bool isMinutesOrSeconds(float x) { return x >= 0.0f && x < 60.0f; }
+bool isWithinNinety(float x) { return x >= -90.0f && x <= 90.0f; }
+
+} // namespace
+
+SiteFindings readSiteRecord(FieldScanner& scanner, SiteContext& site)
 {
     const SitePlaceItems items = readSitePlaceItems(scanner);
     site.siteNumber = items.siteNumber;
@@ -26,11 +33,20 @@ std::optional<UnwritableItem> readSiteRecord(FieldScanner& scanner, SiteContext&
     // storage: no text of the full room is made for a name of a few characters.
     char name[numberTextRoom] = {};
     site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber));
+
+    SiteFindings findings;
+    findings.notPlain = items.notPlain;
+    findings.outOfRange.note(isWithinNinety(site.siteLat), 5, site.siteLat);
+    findings.outOfRange.note(isMinutesOrSeconds(items.latMinutes), 6, items.latMinutes);
+    findings.outOfRange.note(isMinutesOrSeconds(items.latSeconds), 7, items.latSeconds);
+    findings.outOfRange.note(isMinutesOrSeconds(items.lonMinutes), 9, items.lonMinutes);
+    findings.outOfRange.note(isMinutesOrSeconds(items.lonSeconds), 10, items.lonSeconds);
     if (!roundTenth16(items.further1))
-        return UnwritableItem{11, items.further1};
-    if (!roundTenth16(items.further2))
-        return UnwritableItem{12, items.further2};
-    return std::nullopt;
+        findings.unwritableTenths = ItemValue{11, items.further1};
+    else if (!roundTenth16(items.further2))
+        findings.unwritableTenths = ItemValue{12, items.further2};
+    findings.unwritableNumber = !readsBackAsItself(site.siteNumber);
+    return findings;
 }
 
 void readBlockRecord(FieldScanner& scanner) { skipBlockItems(scanner); }
@@ -47,6 +63,15 @@ SiteMeanItems readSiteMeanRecord(FieldScanner& scanner, EntryTable& table)
         items.sampleList.swap(table.entries[static_cast<std::size_t>(table.count + 1)].sampleList);
     readSiteMeanItemsInto(scanner, items);
     return items;
+}
+
+RecordFindings findingsOf(const SiteMeanItems& items)
+{
+    RecordFindings findings;
+    findings.notPlain = items.notPlain;
+    findings.outOfRange.note(isWithinNinety(items.inclination), 2, items.inclination);
+    findings.outOfRange.note(items.alpha95 >= 0.0f && items.alpha95 <= 180.0f, 3, items.alpha95);
+    return findings;
 }
 
 } // namespace talvoren

@@ -59,6 +59,45 @@ double valueOfScanned(const ScannedNumber& number);
 // computations.
 float singleFromNumber(double value);
 
+// The characters numberFromText passes over wherever they stand.
+inline bool ignoredInNumbers(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether text is a number as people write one, with nothing the reading
+// rules would pass over or stop at: an optional sign, at least one digit
+// with at most one point among the digits, and an optional exponent (E or
+// D in either case, an optional sign, at least one digit). An empty text is
+// not one.
+inline bool isPlainNumberText(std::string_view text)
+{
+    std::size_t at = 0;
+    const auto isDigit = [&] { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const auto takeSign = [&] {
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+    };
+    const auto takeDigits = [&] {
+        const std::size_t from = at;
+        while (isDigit())
+            ++at;
+        return at - from;
+    };
+    takeSign();
+    std::size_t digits = takeDigits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        digits += takeDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
+        ++at;
+        takeSign();
+        if (takeDigits() == 0)
+            return false;
+    }
+    return at == text.size();
+}
+
 // ---------------------------------------------------------------------------
 // Inline definitions: these run for every number of a data file.
 

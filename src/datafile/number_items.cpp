@@ -43,10 +43,10 @@ bool certainlyInRange(const ScannedNumber& number)
 
 // A numeric item; its value when keepValue, otherwise 0 (but a value that
 // would stop the run with "Overflow" stops it all the same).
-float readNumberItem(FieldScanner& scanner, bool keepValue)
+float readNumberItem(FieldScanner& scanner, bool keepValue, bool* plain)
 {
     if (scanner.plainRoutes)
-        return plainRoute::readNumber(scanner, keepValue);
+        return plainRoute::readNumber(scanner, keepValue, plain);
     startItem(scanner);
     // Most numbers stand whole and plain in the buffer: read there, and
     // converted before the terminator is taken (taking it may refill the
@@ -56,9 +56,12 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     const char* itemStart = scanner.buffer.data() + readPosition(scanner);
     const char* bufferEnd = scanner.buffer.data() + scanner.bufferEnd;
     float value = 0;
-    const char* stop = keepValue ? valueInPlace(itemStart, bufferEnd, value)
+    const char* stop = keepValue ? valueInPlace(itemStart, bufferEnd, value, plain)
                                  : endOfSafeNumber(itemStart, bufferEnd);
     if (stop != nullptr) {
+        // An item read past unconverted: its text is the bytes up to its terminator.
+        if (!keepValue && plain != nullptr)
+            *plain = isPlainNumberText(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart)));
         takeNumberTerminator(scanner, stop);
         return value;
     }
@@ -70,6 +73,8 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
     std::string text; // LFs kept for the conversion, which ignores them
     if (collectItem(scanner, numberStops, &text, true) == ' ')
         takeTail(scanner);
+    if (plain != nullptr)
+        *plain = isPlainNumberText(text);
     try {
         value = singleFromNumber(numberFromText(text));
     } catch (RunStop& overflow) {
@@ -83,6 +88,8 @@ float readNumberItem(FieldScanner& scanner, bool keepValue)
 } // namespace scannerDetail
 
 float readNumber(FieldScanner& scanner) { return readNumberItem(scanner, true); }
+
+float readNumber(FieldScanner& scanner, bool& plain) { return readNumberItem(scanner, true, &plain); }
 
 void skipNumber(FieldScanner& scanner) { readNumberItem(scanner, false); }
 

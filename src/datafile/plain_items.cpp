@@ -251,11 +251,13 @@ void readText(FieldScanner& scanner, std::string* out, std::size_t limit)
         out->append(value.substr(0, limit));
 }
 
-float readNumber(FieldScanner& scanner, bool keepValue)
+float readNumber(FieldScanner& scanner, bool keepValue, bool* plain)
 {
     startItem(scanner);
     const long itemLine = scanner.line;
     const std::string text = collectItem(scanner, true);
+    if (plain != nullptr)
+        *plain = isPlainNumberText(text);
     try {
         const float value = singleFromNumber(numberFromText(text));
         return keepValue ? value : 0.0f;

@@ -18,8 +18,9 @@ namespace plainRoute {
 // A text item: its value into out (when given), at most limit characters.
 void readText(FieldScanner& scanner, std::string* out, std::size_t limit);
 // A number item; its value when keepValue, otherwise 0 (an overflow stops
-// the run either way).
-float readNumber(FieldScanner& scanner, bool keepValue);
+// the run either way). When plain is given, it tells whether the item's
+// text is a plain decimal number.
+float readNumber(FieldScanner& scanner, bool keepValue, bool* plain = nullptr);
 // The items of a layout ('t' a text, 'n' a number) read past.
 void skipItems(FieldScanner& scanner, std::string_view layout);
 // A degrees text of a SIT record: blanks dropped, then the characters up to

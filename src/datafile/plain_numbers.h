@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "datafile/number_conversion.h"
 #include "datafile/scanner_bytes.h"
@@ -80,12 +81,17 @@ inline float valueOfPlainDigits(const PlainDigits& number)
 // looks for first save a tenth of the first pass over the 100 MB file of
 // the benchmarks against leaving every number to the scan (390 against
 // 432 ms).
-[[gnu::always_inline]] inline const char* valueInPlace(const char* p, const char* end, float& value)
+// When form is given, it tells whether the item is a plain decimal number
+// (isPlainNumberText); plain digits are one when they hold a digit.
+[[gnu::always_inline]] inline const char* valueInPlace(const char* p, const char* end, float& value,
+                                                       bool* form = nullptr)
 {
     PlainDigits plain;
     const char* stop = scanPlainDigits(p, plain);
     if (numberByteAt(stop) >= blankByte && plain.digitCount <= 18 && stop < end) {
         value = valueOfPlainDigits(plain);
+        if (form != nullptr)
+            *form = plain.digitCount > 0;
         return stop;
     }
     ScannedNumber scanned;
@@ -93,6 +99,8 @@ inline float valueOfPlainDigits(const PlainDigits& number)
     if (stop >= end || numberByteAt(stop) < blankByte || !certainlyInRange(scanned))
         return nullptr;
     value = singleFromNumber(valueOfScanned(scanned));
+    if (form != nullptr)
+        *form = isPlainNumberText(std::string_view(p, static_cast<std::size_t>(stop - p)));
     return stop;
 }
 

@@ -45,19 +45,31 @@ SiteItems readSiteItems(FieldScanner& scanner)
 SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
 {
     SitePlaceItems items;
-    items.siteNumber = readNumber(scanner);
-    skipItemsOf<'n', 'n', 'n'>(scanner);
+    const auto number = [&](int item) {
+        bool plain = false;
+        const float value = readNumber(scanner, plain);
+        items.notPlain.note(plain, item);
+        return value;
+    };
+    const auto degrees = [&](int item, DegreesItem& degreesItem) {
+        readDegreesItem(scanner, degreesItem);
+        items.notPlain.note(degreesItem.plainNumber, item);
+    };
+    items.siteNumber = number(1);
+    number(2); // the date, read for its form only
+    number(3);
+    number(4);
 
-    readDegreesItem(scanner, items.latDegrees);
-    items.latMinutes = readNumber(scanner);
-    items.latSeconds = readNumber(scanner);
+    degrees(5, items.latDegrees);
+    items.latMinutes = number(6);
+    items.latSeconds = number(7);
 
-    readDegreesItem(scanner, items.lonDegrees);
-    items.lonMinutes = readNumber(scanner);
-    items.lonSeconds = readNumber(scanner);
+    degrees(8, items.lonDegrees);
+    items.lonMinutes = number(9);
+    items.lonSeconds = number(10);
 
-    items.further1 = readNumber(scanner);
-    items.further2 = readNumber(scanner);
+    items.further1 = number(11);
+    items.further2 = number(12);
     return items;
 }
 
@@ -119,9 +131,14 @@ SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
 
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 {
-    items.declination = readNumber(scanner);
-    items.inclination = readNumber(scanner);
-    items.alpha95 = readNumber(scanner);
+    items.notPlain = {};
+    bool plain = false;
+    items.declination = readNumber(scanner, plain);
+    items.notPlain.note(plain, 1);
+    items.inclination = readNumber(scanner, plain);
+    items.notPlain.note(plain, 2);
+    items.alpha95 = readNumber(scanner, plain);
+    items.notPlain.note(plain, 3);
     readTextInto(scanner, items.sampleList);
 }
 
@@ -158,10 +175,25 @@ std::string readDegreesText(FieldScanner& scanner)
     return text;
 }
 
+std::string_view degreesNumberPart(std::string_view degreesText)
+{
+    std::string_view part = degreesText.substr(0, degreesText.empty() ? 0 : degreesText.size() - 1);
+    while (!part.empty() && ignoredInNumbers(part.front()))
+        part.remove_prefix(1);
+    while (!part.empty() && ignoredInNumbers(part.back()))
+        part.remove_suffix(1);
+    return part;
+}
+
 namespace {
 
-// True for the characters that numberFromText passes over wherever they stand.
-bool ignoredInNumbers(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The sign and the form of a degrees text, from the part that holds its number.
+void noteSignAndForm(DegreesItem& item, std::string_view degreesText)
+{
+    const std::string_view part = degreesNumberPart(degreesText);
+    item.negative = !part.empty() && part.front() == '-';
+    item.plainNumber = isPlainNumberText(part);
+}
 
 float coordinateOf(double degrees, bool southOrWest, float minutes, float seconds)
 {
@@ -176,7 +208,7 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
 {
     if (scanner.plainRoutes) {
         item.text = plainRoute::readDegreesText(scanner);
-        item.negative = item.text.front() == '-';
+        noteSignAndForm(item, item.text);
         item.scanned = false;
         item.plain = true;
         return;
@@ -197,7 +229,13 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     if (text < end && *text != '&' && !ignoredInNumbers(*text)) {
         const char* stop = scanPlainNumber(text, end, item.number);
         if (stop > text && stop < end && *stop == ',') {
-            item.negative = *text == '-';
+            // Mostly a plain number up to the comma, with nothing around it.
+            if (isPlainNumberText(std::string_view(text, static_cast<std::size_t>(stop - text)))) {
+                item.negative = *text == '-';
+                item.plainNumber = true;
+            } else {
+                noteSignAndForm(item, std::string_view(text, static_cast<std::size_t>(stop + 1 - text)));
+            }
             item.scanned = true;
             scannerDetail::commitTo(scanner, static_cast<std::size_t>(stop + 1 - data), 0, false);
             return;
@@ -205,12 +243,13 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     }
     item.scanned = false;
     item.text = readDegreesText(scanner); // kept for numberFromText
-    item.negative = item.text.front() == '-';
+    noteSignAndForm(item, item.text);
 }
 
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds)
 {
-    bool southOrWest = !degreesText.empty() && degreesText.front() == '-';
+    const std::string_view part = degreesNumberPart(degreesText);
+    const bool southOrWest = !part.empty() && part.front() == '-';
     return coordinateOf(numberFromText(degreesText), southOrWest, minutes, seconds);
 }
 

@@ -35,11 +35,25 @@ struct SiteItems {
 // text itself. Either is converted only with the coordinate, after the
 // whole record has been read, so that no stop comes before the record's own.
 struct DegreesItem {
-    bool negative = false;    // the text begins with a minus sign
+    bool negative = false;    // the first character of the text that numbers do not pass over is a minus sign
+    bool plainNumber = false; // between the characters numbers pass over, the text is a plain number
     bool scanned = false;     // number holds the text's number; otherwise text holds the text
     ScannedNumber number{};
     std::string text;
     bool plain = false;       // text is converted by the plain route
+};
+
+// The number texts of a record that are not plain decimal numbers
+// (isPlainNumberText): how many, and the item number of the first of them.
+struct NotPlainItems {
+    int count = 0;
+    int firstItem = 0;
+
+    void note(bool plain, int item)
+    {
+        if (!plain && count++ == 0)
+            firstItem = item;
+    }
 };
 
 // A SIT record as the first pass keeps it.
@@ -50,6 +64,7 @@ struct SitePlaceItems {
     DegreesItem lonDegrees;
     float lonMinutes = 0, lonSeconds = 0;
     float further1 = 0, further2 = 0; // items 11 and 12, kept only so far as the rewrite can write them
+    NotPlainItems notPlain;           // of all twelve items, degrees texts included
 };
 
 // The texts of block and sample records are views: of the scanner's buffer
@@ -89,13 +104,14 @@ struct SiteMeanItems {
     float inclination = 0;
     float alpha95 = 0;
     std::string sampleList;
+    NotPlainItems notPlain; // of the three numbers
 };
 
 CollectionItems readCollectionItems(FieldScanner& scanner);
 SiteItems readSiteItems(FieldScanner& scanner);
-// readSiteItems keeping only the site number and the two positions: the
-// date and the further values are read past, with the same stops, and the
-// degrees are read as items, not texts.
+// readSiteItems keeping only the site number, the two positions and the
+// further values, and telling which of the items are not written as plain
+// numbers; the degrees are read as items, not texts.
 SitePlaceItems readSitePlaceItems(FieldScanner& scanner);
 void readBlockItems(FieldScanner& scanner, BlockItems& items);
 void readSampleItems(FieldScanner& scanner, SampleItems& items);
@@ -111,8 +127,14 @@ void skipSampleItems(FieldScanner& scanner);
 std::string readDegreesText(FieldScanner& scanner);
 // readDegreesText into item, keeping only what the value of the text needs.
 void readDegreesItem(FieldScanner& scanner, DegreesItem& item);
+// The number of a degrees text: the text without its closing comma and
+// without the blanks, tabs, CRs and LFs before and after it. Its first
+// character is the one that gives the sign: a tab before a minus sign, or
+// a field that begins a new line after a comma, keeps the sign.
+std::string_view degreesNumberPart(std::string_view degreesText);
 // Signed degrees from a degrees text and its minutes and seconds, rounded
-// once to single precision; the sign comes from the text's first character.
+// once to single precision; the sign comes from the first character of
+// degreesNumberPart.
 float siteCoordinate(const std::string& degreesText, float minutes, float seconds);
 // The same from a degrees item; it stops the run as numberFromText of the
 // item's text would.

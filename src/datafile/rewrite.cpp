@@ -15,6 +15,7 @@
 
 #include "datafile/data_file_shape.h"
 #include "datafile/field_scanner.h"
+#include "datafile/number_conversion.h"
 #include "datafile/number_memo.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
@@ -154,6 +155,22 @@ struct Line {
         i(x);
     }
     void minutes(float x) { at = putMinutes(at, x); }
+    // A degrees text without the blanks, tabs, CRs and LFs that its number
+    // passes over: read again, its sign is where the first reading found
+    // it, and the line stays one line. Nothing but them before the comma
+    // is written as 0.
+    void degrees(std::string_view text)
+    {
+        char* const start = at;
+        for (const char c : text) {
+            if (!ignoredInNumbers(c))
+                *at++ = c;
+        }
+        if (at - start == 1) {
+            at = start;
+            put("0,");
+        }
+    }
     void endLine()
     {
         put('\r');
@@ -228,10 +245,24 @@ void writeMeanPole(const SavedResult& result, OutputBlock& block)
     endLine(block, line);
 }
 
+// A site number whose text reads back as another number would join two
+// sites under one number, and part a saved result from its site.
+void refuseUnwritableSiteNumber(float siteNumber, const RecordPlace& place)
+{
+    if (readsBackAsItself(siteNumber))
+        return;
+    stopRun("O número de sítio do registro SIT seria reescrito como " + trimmedNumberText(siteNumber) +
+                ", que é lido de volta como outro número: a reescrita juntaria sítios diferentes sob um número e "
+                "separaria os resultados salvos de seus sítios. Dê a esse sítio um número de no máximo sete "
+                "algarismos e termine de novo",
+            place.data.fileName, place.line);
+}
+
 void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const std::string& tag,
                const RecordPlace& place)
 {
     SiteItems items = readSiteItems(data);
+    refuseUnwritableSiteNumber(items.siteNumber, place);
     const float further1 = tenths(items.further1, place, tag, 11);
     const float further2 = tenths(items.further2, place, tag, 12);
     Line line = startLine(block, tag.size() + items.latDegreesText.size() + items.lonDegreesText.size(), 10);
@@ -243,12 +274,12 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.put(',');
     line.t(items.year);
     line.put(' ');
-    line.put(items.latDegreesText);
+    line.degrees(items.latDegreesText);
     line.t(items.latMinutes);
     line.put(',');
     line.t(items.latSeconds);
     line.put(' ');
-    line.put(items.lonDegreesText);
+    line.degrees(items.lonDegreesText);
     line.t(items.lonMinutes);
     line.put(',');
     line.t(items.lonSeconds);
@@ -440,6 +471,16 @@ std::optional<float> roundTenth16(float x)
     if (!(tenths >= std::numeric_limits<std::int16_t>::min() && tenths <= std::numeric_limits<std::int16_t>::max()))
         return std::nullopt;
     return static_cast<float>(tenths / 10.0);
+}
+
+bool readsBackAsItself(float x)
+{
+    // A whole number of at most seven digits is written with all of them.
+    if (std::fabs(x) < 1e7f && x == std::trunc(x))
+        return true;
+    std::array<char, numberTextRoom> text{};
+    const char* end = putTrimmedNumberText(text.data(), x);
+    return singleFromNumber(numberFromText(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())))) == x;
 }
 
 std::string minutesText(float x)

@@ -23,6 +23,10 @@ struct RewriteOptions {
 // Ten times x rounded to a whole number, ties to even, divided by ten again;
 // nothing when that count of tenths does not fit 16 signed bits.
 std::optional<float> roundTenth16(float x);
+// Whether the text the rewrite writes for x (seven significant digits)
+// reads back as x in single precision. 12345678 is a single-precision value,
+// but its text 1.234568E+07 reads back as 12345680.
+bool readsBackAsItself(float x);
 // The last two characters of the trimmed text of x + 100 (a single sum):
 // a whole number of minutes 0 to 59 as two digits.
 std::string minutesText(float x);

@@ -175,7 +175,9 @@ inline std::uint8_t numberByteAt(const char* p) { return numberBytes[static_cast
 // they do not take themselves; defined with the reads of texts
 // (field_scanner.cpp) and of numbers (number_items.cpp).
 void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit);
-float readNumberItem(FieldScanner& scanner, bool keepValue);
+// When plain is given, it tells whether the item's text (its characters,
+// NULs dropped) is a plain decimal number (isPlainNumberText).
+float readNumberItem(FieldScanner& scanner, bool keepValue, bool* plain = nullptr);
 
 // Defined with the other walks a word at a time, in record_walks.cpp.
 const char* endOfQuotedRun(const char* p, const char* limit);

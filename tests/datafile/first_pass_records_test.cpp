@@ -39,10 +39,9 @@ TEST(SiteRecord, SignsComeFromTheFirstCharacterOfTheDegreesText)
         {" 1 1,1,1990 -0,30,0 -0,15,0 0,0\r\n", -0.5f, -0.25f},
         {" 1 1,1,1990 0,30,0 0,15,0 0,0\r\n", 0.5f, 0.25f},
         {" 1 1,1,1990 -23,30,0 -46,36,0 0,0\r\n", -23.5f, -static_cast<float>(46.0 + 36.0 / 60.0)},
-        // only blanks may stand before the sign: a tab makes it positive
-        {" 1 1,1,1990, \t-23,30,0 -46,36,0 0,0\r\n", 23.5f, -static_cast<float>(46.0 + 36.0 / 60.0)},
-        // degrees after a comma that ends the line begin with the line end
-        {" 1 1,1,1990,\r\n-23,30,0,\r\n-46,36,0 0,0\r\n", 23.5f, static_cast<float>(46.0 + 36.0 / 60.0)},
+        // blanks, tabs and line ends before the sign leave it the sign
+        {" 1 1,1,1990, \t-23,30,0 -46,36,0 0,0\r\n", -23.5f, -static_cast<float>(46.0 + 36.0 / 60.0)},
+        {" 1 1,1,1990,\r\n-23,30,0,\r\n-46,36,0 0,0\r\n", -23.5f, -static_cast<float>(46.0 + 36.0 / 60.0)},
         // degrees in quotes read as 0 with a positive sign
         {" 1 1,1,1990 \"-23\",30,0 10,0,36 0,0\r\n", 0.5f, 10.01f},
         // minutes and seconds keep their own signs

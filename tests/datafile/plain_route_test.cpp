@@ -29,7 +29,12 @@ std::string stepOutcome(FieldScanner& scanner, int operation)
     try {
         switch (operation) {
         case 0: outcome = "text " + readText(scanner); break;
-        case 1: outcome = "number " + std::to_string(std::bit_cast<std::uint32_t>(readNumber(scanner))); break;
+        case 1: {
+            bool plain = false;
+            outcome = "number " + std::to_string(std::bit_cast<std::uint32_t>(readNumber(scanner, plain))) +
+                      (plain ? " plain" : "");
+            break;
+        }
         case 2: skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(scanner); break;
         case 3: {
             SampleItems items;
@@ -43,7 +48,9 @@ std::string stepOutcome(FieldScanner& scanner, int operation)
             const SitePlaceItems items = readSitePlaceItems(scanner);
             outcome = "place " +
                       std::to_string(std::bit_cast<std::uint32_t>(
-                          siteCoordinate(items.latDegrees, items.latMinutes, items.latSeconds)));
+                          siteCoordinate(items.latDegrees, items.latMinutes, items.latSeconds))) +
+                      " not plain " + std::to_string(items.notPlain.count) + " from " +
+                      std::to_string(items.notPlain.firstItem);
             break;
         }
         default: skipItems(scanner, "tnt"); break;
@@ -71,7 +78,7 @@ std::vector<std::string> outcomes(const std::string& text, int plan, bool plain)
 TEST(ScannerPlainRoute, ReadsEveryShortTextAsTheFastRoutesDo)
 {
     const std::string tail = "12.5,-3.25,\"A,B\",7 8,1E3,SIT,1,2,3,-29,30,0,-53,20,0,0,0\r\nAMO,x,1,2,AF,20 mT,3,4,TH,5,6\r\n";
-    const std::string alphabet{" ,\"\r\n\0-.1E&", 11};
+    const std::string alphabet{" ,\"\r\n\0-.1E&\t", 12};
     int compared = 0;
     for (const std::string& start : testing::everyTextOf(alphabet, 4)) {
         const std::string text = start + tail;

@@ -124,16 +124,18 @@ TEST(RewrittenText, MeanPoleLinesFollowTheirSites)
 
 TEST(RewrittenText, KeysAreComparedAsSingleValues)
 {
-    // A key written with more than 7 digits reads back as another number.
+    // A key matches a site number of the same single value, whatever the
+    // texts: the key 1.234568E+07 is the site 12345680.
     const std::string store = " 12.5  1.0 2.0 3.0 4.0 5.0 6.0  \"01,02\"\r\n"
                               " 1.234568E+07  1.0 2.0 3.0 4.0 5.0 6.0  \"01,02\"\r\n"
                               " 0  1.0 2.0 3.0 4.0 5.0 6.0  \"01,02\"\r\n";
-    const std::string data = crlfLines({"SIT,12.50,1,1,1,1,0,0,1,0,0,0,0", "SIT,12345678,1,1,1,1,0,0,1,0,0,0,0",
+    const std::string data = crlfLines({"SIT,12.50,1,1,1,1,0,0,1,0,0,0,0", "SIT,12345680,1,1,1,1,0,0,1,0,0,0,0",
                                    "SIT,-0,1,1,1,1,0,0,1,0,0,0,0"});
     const std::string expected = crlfLines({
         "\"SIT\" 12.5 1,1,1 1,0,0 1,0,0 0,0",
         "\"MED\" 1,2 3 4,5 6 \"01,02\"",
         "\"SIT\" 1.234568E+07 1,1,1 1,0,0 1,0,0 0,0",
+        "\"MED\" 1,2 3 4,5 6 \"01,02\"",
         "\"SIT\" 0 1,1,1 1,0,0 1,0,0 0,0",
         "\"MED\" 1,2 3 4,5 6 \"01,02\"",
     });

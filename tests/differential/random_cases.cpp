@@ -57,12 +57,13 @@ std::string decimalText(Random& random, long long lo, long long hi)
 
 std::string wholeText(Random& random, long long lo, long long hi) { return std::to_string(random.between(lo, hi)); }
 
-// Degrees, minutes and seconds, the sign on the degrees.
-std::string placeText(Random& random, int limit, std::string_view separator)
+// Degrees, minutes and seconds, the sign on the degrees; minutes of 60,
+// which are out of range, when odd.
+std::string placeText(Random& random, int limit, std::string_view separator, bool odd = false)
 {
     std::string text = wholeText(random, -limit, limit);
     text += separator;
-    text += wholeText(random, 0, 59);
+    text += wholeText(random, 0, odd && random.chance(5) ? 60 : 59);
     text += separator;
     text += random.chance(80) ? wholeText(random, 0, 59) : decimalText(random, 0, 59);
     return text;
@@ -77,14 +78,28 @@ struct FileWriter {
     Random& random;
     std::string text;
     std::string lineEnd = "\r\n";
+    // Values out of their range and number texts that are not plain, now
+    // and then; the others hold none.
+    bool odd = false;
+    bool oddNow() { return odd && random.chance(5); }
 
     void line(const std::string& content) { text += content + lineEnd; }
+
+    // What may stand before a degrees text after its comma: blanks, tabs
+    // or a line end, which the sign and the rewrite pass over.
+    std::string degreesLead()
+    {
+        static constexpr std::array<std::string_view, 4> leads{"\t", " \t", "\t\t", ""};
+        if (random.chance(4))
+            return lineEnd;
+        return random.chance(6) ? std::string(random.pick(leads)) : std::string();
+    }
 
     void siteRecord(long long number, bool reference)
     {
         const std::string date = wholeText(random, 1, 28) + "," + wholeText(random, 1, 12) + "," + wholeText(random, 1950, 2024);
-        const std::string lat = placeText(random, 89, ",");
-        const std::string lon = placeText(random, 179, ",");
+        const std::string lat = degreesLead() + placeText(random, oddNow() ? 200 : 89, ",", odd);
+        const std::string lon = degreesLead() + placeText(random, 179, ",", odd);
         const std::string tilt = reference ? "0,0" : decimalText(random, 0, 359) + "," + decimalText(random, 0, 30);
         switch (random.between(0, 3)) {
         case 0:
@@ -133,10 +148,18 @@ struct FileWriter {
                 line("TH 450C," + tail);
             }
         }
+        // Now and then a value out of its range, or a text the rules read
+        // as 0 or in part.
+        static constexpr std::array<std::string_view, 6> oddTexts{"nan", "inf", "0x10", "", "1.2.3", "-"};
         for (long long k = random.chance(80) ? 1 : 2; k > 0; --k) {
-            const std::string alpha = random.chance(30) ? "." + wholeText(random, 1000, 9999) : decimalText(random, 0, 40);
-            std::string record = "MED," + decimalText(random, 0, 359) + "," + decimalText(random, -90, 90) + "," + alpha + ",\""
-                                 + sampleList(samples, number) + "\"";
+            std::string alpha = random.chance(30) ? "." + wholeText(random, 1000, 9999) : decimalText(random, 0, 40);
+            if (oddNow())
+                alpha = decimalText(random, -10, 200);
+            const std::string declination =
+                oddNow() ? std::string(random.pick(oddTexts)) : decimalText(random, 0, 359);
+            const long long inclinationLimit = oddNow() ? 720 : 90;
+            std::string record = "MED," + declination + "," + decimalText(random, -inclinationLimit, inclinationLimit)
+                                 + "," + alpha + ",\"" + sampleList(samples, number) + "\"";
             if (random.chance(10))
                 std::replace(record.begin(), record.end(), ',', ' ');
             if (random.chance(5))
@@ -150,11 +173,13 @@ struct FileWriter {
 
 std::string realisticFile(Random& random)
 {
-    FileWriter writer{random, {}, random.chance(15) ? "\n" : "\r\n"};
+    FileWriter writer{random, {}, random.chance(15) ? "\n" : "\r\n", random.chance(40)};
     if (random.chance(60))
         writer.line("REM, campanha " + wholeText(random, 1950, 2024));
     const long long collections = random.between(1, 4);
-    long long siteNumber = random.between(1, 9000);
+    // Now and then site numbers of eight digits, of which only some have a
+    // seven-digit text that reads back as the same number.
+    long long siteNumber = random.chance(5) ? random.between(12345600, 16777300) : random.between(1, 9000);
     for (long long c = 0; c < collections; ++c) {
         writer.siteRecord(siteNumber++, true);
         writer.line("COL," + std::string(random.pick(titles)) + "," + wholeText(random, 1950, 2024) + ","

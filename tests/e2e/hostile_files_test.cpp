@@ -116,20 +116,20 @@ TEST(HostileFiles, ASingleLineOfFiftyMegabytesIsReadThrough)
     EXPECT_TRUE(rewritten.compare(afterInserted, std::string::npos, data, siteLine.size(), std::string::npos) == 0);
 }
 
-TEST(HostileFiles, ANineDigitSiteNumberKeysNoSiteAfterItsRoundTrip)
+TEST(HostileFiles, ANineDigitSiteNumberThatCannotBeWrittenBackStopsTheFinish)
 {
-    // 123456789 is stored as 123456792, written with 7 digits and read back
-    // as 123456800: the saved mean is inserted nowhere, without a message.
+    // 123456789 is stored as 123456792, whose seven-digit text reads back
+    // as 123456800: written so, the saved mean would be keyed to no site.
     TempDir dir;
     std::string data = crlf("\"SIT\" 123456789 1,1,1990 -10,0,0 20,0,0 0,0\n\"COL\" \"A\" 1 \"a\"\n"
                             "\"MED\" 10 -20 3 \"A\"\n");
     testing::writeFileBytes(dir / "dados.dat", data);
     testing::writeFileBytes(dir / "keys.txt", "ENTER M G F");
     auto run = testing::runProgram(dir.path, "--keys=keys.txt dados.dat");
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    std::string rewritten = readFileBytes(dir / "dados.dat");
-    EXPECT_EQ(rewritten.find("\"MED\" 10 -20 3 \"A\"\r\n"), rewritten.rfind("\"MED\""));
-    EXPECT_NE(rewritten.find("\"SIT\" 1.234568E+08 "), std::string::npos) << rewritten;
+    EXPECT_EQ(run.exitStatus, 1) << run.standardError;
+    EXPECT_EQ(readFileBytes(dir / "dados.dat"), data);
+    EXPECT_NE(readFileBytes(dir / "TALVOREN.$$1").find(" 1.234568E+08 "), std::string::npos);
+    EXPECT_NE(run.standardError.find(": dados.dat, line 1\n"), std::string::npos) << run.standardError;
 }
 
 TEST(HostileFiles, EveryCutOfARealisticFileEndsNormallyOrAtTheEndOfTheData)
