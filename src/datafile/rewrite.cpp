@@ -155,12 +155,17 @@ struct Line {
         i(x);
     }
     void minutes(float x) { at = putMinutes(at, x); }
-    // A degrees text without the blanks, tabs, CRs and LFs that its number
-    // passes over: read again, its sign is where the first reading found
-    // it, and the line stays one line. Nothing but them before the comma
-    // is written as 0.
+    // A degrees text, with the separator before it, without the blanks,
+    // tabs, CRs and LFs that its number passes over: read again, its sign is
+    // where the first reading found it, and the line stays one line. Nothing
+    // but them before the comma is written as 0. A text that begins with a
+    // comma (an empty degrees field, which runs on through the next comma
+    // and takes the minutes with it) follows a comma, not a blank: the
+    // number before a blank would take that comma as its own end, and the
+    // record would be read one item short.
     void degrees(std::string_view text)
     {
+        char* const separator = at++;
         char* const start = at;
         for (const char c : text) {
             if (!ignoredInNumbers(c))
@@ -170,6 +175,7 @@ struct Line {
             at = start;
             put("0,");
         }
+        *separator = *start == ',' ? ',' : ' ';
     }
     void endLine()
     {
@@ -273,12 +279,10 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(items.month);
     line.put(',');
     line.t(items.year);
-    line.put(' ');
     line.degrees(items.latDegreesText);
     line.t(items.latMinutes);
     line.put(',');
     line.t(items.latSeconds);
-    line.put(' ');
     line.degrees(items.lonDegreesText);
     line.t(items.lonMinutes);
     line.put(',');

@@ -263,6 +263,30 @@ TEST(RewriteReadAgain, NegativeBlockValuesStaySeparateItems)
     EXPECT_EQ(again[1].numbers, (std::vector<float>{1204, -10, 20}));
 }
 
+// An empty degrees field runs on through the next comma and takes the
+// minutes with it, so the record ends one item further on; the rewritten
+// record must be read with the same shift, not one item short.
+TEST(RewriteReadAgain, EmptyDegreesFieldsShiftTheRecordAsBefore)
+{
+    const std::vector<std::string> sites = {
+        "SIT,103,1,1,2000,,30,0,-10,0,0,0,0,7",
+        "SIT,104,1,1,2000,-20,30,0,,15,0,0,0,0,8",
+        "SIT,105,1,1,2000,,,0,0,,,0,0,0,0,9",
+    };
+    for (const std::string& site : sites) {
+        const std::string data = crlfLines({site, "MED,30,-40,5,\"103A\"", "SIT,106,1,1,1,-10,0,0,20,0,0,0,0"});
+        const std::string text = rewrittenText(data, "");
+        const std::vector<ReadRecord> before = readLikeFirstPass(data);
+        const std::vector<ReadRecord> after = readLikeFirstPass(text);
+        ASSERT_EQ(tagsOf(after), tagsOf(before)) << ::testing::PrintToString(text);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].numbers, before[i].numbers) << site << ", record " << i;
+            EXPECT_EQ(after[i].texts, before[i].texts) << site << ", record " << i;
+        }
+    }
+    EXPECT_EQ(rewrittenText(crlfLines({sites[0]}), ""), crlfLines({"\"SIT\" 103 1,1,2000,,30,0,-10 0,0,0 0,7"}));
+}
+
 TEST(RewriteReadAgain, MeanPoleLineWithFewNamesDoesNotHideTheNextLine)
 {
     for (const std::string& list : {std::string("01"), std::string("")}) {
