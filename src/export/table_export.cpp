@@ -2,28 +2,44 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "export/site_pole_rows.h"
 #include "export/text_encoding.h"
+#include "poles/pole_confidence.h"
 
 namespace talvoren {
 
 namespace {
 
 constexpr const char* csvHeader = "collection,collection_group,site,site_lat,site_lon,dec,inc,alpha95,"
-                                  "n_samples,samples,vgp_lat,vgp_lon,polarity";
+                                  "n_samples,samples,vgp_lat,vgp_lon,polarity,paleolat,vgp_dp,vgp_dm,site_number";
 
-constexpr std::array<const char*, 15> magicColumns = {
+constexpr std::array<const char*, 19> magicColumns = {
     "site",        "location",     "samples",      "lat",     "lon",
     "dir_dec",     "dir_inc",      "dir_alpha95",  "dir_n_samples", "dir_polarity",
     "vgp_lat",     "vgp_lon",      "result_type",  "method_codes",  "software_packages",
+    "paleolat",    "vgp_dp",       "vgp_dm",       "site_number",
 };
 
-void appendShortest(std::string& line, float value)
+template <typename Number>
+void appendShortest(std::string& line, Number value)
 {
     std::array<char, 32> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     line.append(buffer.data(), result.ptr);
+}
+
+// The paleolatitude, dp and dm of the row's direction, each after the
+// separator; empty cells where they are not defined.
+void appendConfidence(std::string& line, const SitePoleRow& row, char separator)
+{
+    const std::optional<PoleConfidence> confidence = poleConfidenceOf(row.inclination, row.alpha95);
+    for (double PoleConfidence::*figure : {&PoleConfidence::paleolat, &PoleConfidence::dp, &PoleConfidence::dm}) {
+        line += separator;
+        if (confidence)
+            appendShortest(line, roundedTenthAwayFromZero((*confidence).*figure));
+    }
 }
 
 bool needsQuotes(const std::string& text)
@@ -78,6 +94,9 @@ void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
     }
     line += ',';
     line += polarityCode(row.vgpLat);
+    appendConfidence(line, row, ',');
+    line += ',';
+    appendCsvField(line, row.siteNumber);
     line += "\r\n";
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
@@ -96,14 +115,17 @@ std::string magicSampleNames(const std::string& samples)
     }
 }
 
-void writeMagicRow(std::ostream& out, const SitePoleRow& row)
+void writeMagicRow(std::ostream& out, const SitePoleRow& row, std::string& confidence)
 {
+    confidence.clear();
+    appendConfidence(confidence, row, '\t');
     out << magicCell(row.site) << '\t' << magicCell(row.collection) << '\t' << magicSampleNames(row.samples) << '\t'
         << shortestNumberText(row.siteLat) << '\t' << shortestNumberText(magicLongitude(row.siteLon)) << '\t'
         << shortestNumberText(row.declination) << '\t' << shortestNumberText(row.inclination) << '\t'
         << shortestNumberText(row.alpha95) << '\t' << row.sampleCount << '\t' << polarityCode(row.vgpLat) << '\t'
         << shortestNumberText(row.vgpLat) << '\t' << shortestNumberText(row.vgpLon) << '\t' << "i" << '\t'
-        << "DE-VGP" << '\t' << "talvoren " << TALVOREN_VERSION << '\n';
+        << "DE-VGP" << '\t' << "talvoren " << TALVOREN_VERSION << confidence << '\t' << magicCell(row.siteNumber)
+        << '\n';
 }
 
 } // namespace
@@ -156,7 +178,9 @@ void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream&
     for (std::size_t k = 0; k < magicColumns.size(); ++k)
         out << (k > 0 ? "\t" : "") << magicColumns[k];
     out << '\n';
-    readSitePoleRows(scanner, JoinInfo::Without, [&out](const SitePoleRow& row) { writeMagicRow(out, row); });
+    std::string confidence;
+    readSitePoleRows(scanner, JoinInfo::Without,
+                     [&out, &confidence](const SitePoleRow& row) { writeMagicRow(out, row, confidence); });
 }
 
 } // namespace talvoren
