@@ -28,7 +28,9 @@ void appendSiteLine(std::string& text, float number, const ImportedSite& site)
 std::string dataNumberText(float value)
 {
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    // A minus sign never gives a negative zero when the text is read.
+    const float written = value == 0.0f ? 0.0f : value;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), written, std::chars_format::fixed);
     return std::string(buffer.data(), result.ptr);
 }
 
