@@ -31,26 +31,20 @@ struct A95Envelope {
     bool holdsMean = false;
 };
 
-std::string tenthText(double degrees)
-{
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), roundedTenthAwayFromZero(degrees));
-    return std::string(buffer.data(), result.ptr);
-}
-
 std::optional<A95Envelope> a95EnvelopeOf(const MeanPoleRow& row)
 {
     const int n = entryCountOf(row.entries);
     if (n < 2)
         return std::nullopt;
     A95Envelope envelope;
-    const double min = roundedTenthAwayFromZero(12.0 * std::pow(n, -0.40));
-    const double max = roundedTenthAwayFromZero(82.0 * std::pow(n, -0.63));
-    envelope.min = tenthText(min);
-    envelope.max = tenthText(max);
+    const long min = tenthsAwayFromZero(12.0 * std::pow(n, -0.40));
+    const long max = tenthsAwayFromZero(82.0 * std::pow(n, -0.63));
+    appendTenths(envelope.min, min);
+    appendTenths(envelope.max, max);
+    // A bound of 91 tenths and an alpha95 written "9.1" are the same double.
     double a95 = 0;
     const auto read = std::from_chars(row.meanA95.data(), row.meanA95.data() + row.meanA95.size(), a95);
-    envelope.holdsMean = read.ec == std::errc() && min <= a95 && a95 <= max;
+    envelope.holdsMean = read.ec == std::errc() && min / 10.0 <= a95 && a95 <= max / 10.0;
     return envelope;
 }
 

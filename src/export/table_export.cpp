@@ -22,8 +22,7 @@ constexpr std::array<const char*, 19> magicColumns = {
     "paleolat",    "vgp_dp",       "vgp_dm",       "site_number",
 };
 
-template <typename Number>
-void appendShortest(std::string& line, Number value)
+void appendShortest(std::string& line, float value)
 {
     std::array<char, 32> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -38,7 +37,7 @@ void appendConfidence(std::string& line, const SitePoleRow& row, char separator)
     for (double PoleConfidence::*figure : {&PoleConfidence::paleolat, &PoleConfidence::dp, &PoleConfidence::dm}) {
         line += separator;
         if (confidence)
-            appendShortest(line, roundedTenthAwayFromZero((*confidence).*figure));
+            appendTenths(line, tenthsAwayFromZero((*confidence).*figure));
     }
 }
 
@@ -150,6 +149,20 @@ std::string shortestNumberText(float value)
     std::string text;
     appendShortest(text, value);
     return text;
+}
+
+void appendTenths(std::string& text, long tenths)
+{
+    if (tenths < 0)
+        text += '-';
+    const unsigned long magnitude = tenths < 0 ? 0ul - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
+    std::array<char, 24> digits{};
+    const auto whole = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude / 10);
+    text.append(digits.data(), whole.ptr);
+    if (magnitude % 10 != 0) {
+        text += '.';
+        text += static_cast<char>('0' + magnitude % 10);
+    }
 }
 
 std::string csvField(const std::string& text)

@@ -118,22 +118,23 @@ std::string sampleListOf(std::string_view samples)
     return list;
 }
 
+// Rows and sites hold views of the cells, which the reading of the rows
+// keeps for as long as it lasts.
 struct DirectionRow {
     std::size_t site = 0;
     std::size_t next = noColumn; // the site's next direction row
-    std::string component;
+    std::string_view component;
     Tilt tilt = Tilt::Unmarked;
     bool hasVgp = false;
     bool hasPosition = false;
     float lat = 0, lon = 0;
     float declination = 0, inclination = 0, alpha95 = 0;
     bool hasAlpha95 = false;
-    std::string samples;
+    std::string_view samples; // as the table gives them
 };
 
 struct SiteRows {
-    std::string location;
-    std::string name;
+    std::string_view name;
     std::size_t locationIndex = 0;
     bool hasPosition = false;
     float lat = 0, lon = 0; // the first position given for the site
@@ -141,32 +142,43 @@ struct SiteRows {
     std::size_t first = noColumn, last = noColumn; // its direction rows, in table order
 };
 
+// A site by its name and its location's index.
+struct SiteKey {
+    std::string_view name;
+    std::size_t location = 0;
+    bool operator==(const SiteKey&) const = default;
+};
+struct SiteKeyHash {
+    std::size_t operator()(const SiteKey& key) const
+    {
+        return std::hash<std::string_view>()(key.name) * 31 + key.location;
+    }
+};
+
 struct Sites {
     std::vector<SiteRows> sites;
     std::vector<DirectionRow> rows;
-    std::vector<std::string> locations;
-    std::unordered_map<std::string, std::size_t> siteIndex;
-    std::unordered_map<std::string, std::size_t> locationIndex;
+    std::vector<std::string_view> locations;
+    std::unordered_map<SiteKey, std::size_t, SiteKeyHash> siteIndex;
+    std::unordered_map<std::string_view, std::size_t> locationIndex;
+    std::size_t lastSite = noColumn; // the site of the row before
 };
 
 std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
 {
-    // The location's length first, so that no two pairs share a key.
-    std::string key = std::to_string(location.size());
-    key += ':';
-    key += location;
-    key += name;
-    const auto [place, added] = all.siteIndex.try_emplace(std::move(key), all.sites.size());
-    if (added) {
-        SiteRows site;
-        site.location = location;
-        site.name = name;
-        const auto [where, newLocation] = all.locationIndex.try_emplace(site.location, all.locations.size());
-        if (newLocation)
-            all.locations.push_back(site.location);
-        site.locationIndex = where->second;
-        all.sites.push_back(std::move(site));
+    // Tables give a site's rows one after another.
+    if (all.lastSite != noColumn) {
+        const SiteRows& last = all.sites[all.lastSite];
+        if (last.name == name && all.locations[last.locationIndex] == location)
+            return all.lastSite;
     }
+    const auto [where, newLocation] = all.locationIndex.try_emplace(location, all.locations.size());
+    if (newLocation)
+        all.locations.push_back(location);
+    const auto [place, added] = all.siteIndex.try_emplace(SiteKey{name, where->second}, all.sites.size());
+    if (added)
+        all.sites.push_back(SiteRows{name, where->second});
+    all.lastSite = place->second;
     return place->second;
 }
 
@@ -220,7 +232,7 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     direction.tilt = tiltOf(cell(Column::Tilt));
     direction.hasVgp = !cell(Column::VgpLat).empty();
     direction.component = cell(Column::Component);
-    direction.samples = sampleListOf(samples);
+    direction.samples = samples;
     site.hasTiltCorrected = site.hasTiltCorrected || direction.tilt == Tilt::TiltCorrected;
     const std::size_t index = all.rows.size();
     if (site.last == noColumn)
@@ -228,7 +240,7 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     else
         all.rows[site.last].next = index;
     site.last = index;
-    all.rows.push_back(std::move(direction));
+    all.rows.push_back(direction);
 }
 
 // The site means of one site: one per component, in the order the
@@ -281,7 +293,7 @@ ImportedMean meanOf(const DirectionRow& row, const SiteRows& site, ImportCounts&
     mean.inclination = row.inclination;
     mean.alpha95 = row.hasAlpha95 ? row.alpha95 : 0.0f;
     counts.meansWithoutAlpha95 += !row.hasAlpha95;
-    mean.samples = row.samples;
+    mean.samples = sampleListOf(row.samples);
     if (mean.samples.empty()) {
         mean.samples = site.name;
         ++counts.meansNamedBySite;
@@ -290,7 +302,7 @@ ImportedMean meanOf(const DirectionRow& row, const SiteRows& site, ImportCounts&
 }
 
 // A location's sites in parts of at most 96 site means, a site never split.
-void addCollections(const std::string& location, std::vector<ImportedSite> sites,
+void addCollections(std::string_view location, std::vector<ImportedSite> sites,
                     std::vector<ImportedCollection>& collections)
 {
     std::vector<ImportedCollection> parts(1);
@@ -304,16 +316,17 @@ void addCollections(const std::string& location, std::vector<ImportedSite> sites
         parts.back().sites.push_back(std::move(site));
     }
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        parts[k].title = location;
+        parts[k].title = std::string(location);
         if (parts.size() > 1)
             parts[k].title += " " + std::to_string(k + 1) + "/" + std::to_string(parts.size());
         collections.push_back(std::move(parts[k]));
     }
 }
 
-std::string siteLabel(const SiteRows& site)
+std::string siteLabel(const Sites& all, const SiteRows& site)
 {
-    return site.location.empty() ? site.name : site.name + " (" + site.location + ")";
+    const std::string_view location = all.locations[site.locationIndex];
+    return std::string(site.name) + (location.empty() ? "" : " (" + std::string(location) + ")");
 }
 
 } // namespace
@@ -324,6 +337,9 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
     ImportedTable imported;
     ImportCounts& counts = imported.counts;
     Sites all;
+    // Growing the index node by node took a tenth of the import of a
+    // million rows; a site takes a few hundred bytes of a table or more.
+    all.siteIndex.reserve(table.bytes.size() / 256);
     TableRows rows = rowsOf(table);
     TableRow row;
     while (nextRow(rows, row)) {
@@ -346,12 +362,12 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
         const DirectionRow& first = all.rows[taken.front()];
         if (!first.hasPosition && !site.hasPosition) {
             if (counts.sitesWithoutPosition.size() < namedSitesWithoutPosition)
-                counts.sitesWithoutPosition.push_back(siteLabel(site));
+                counts.sitesWithoutPosition.push_back(siteLabel(all, site));
             ++counts.sitesWithoutPositionCount;
             continue;
         }
         ImportedSite written;
-        written.name = site.name;
+        written.name = std::string(site.name);
         written.tiltCorrected = tiltCorrected;
         written.lat = first.hasPosition ? first.lat : site.lat;
         written.lon = first.hasPosition ? first.lon : site.lon;

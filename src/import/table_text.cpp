@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,10 +22,15 @@ std::string wholeFile(const std::string& fileName)
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         stopOnFileError(errno, fileName);
-    std::string bytes;
-    std::string block(std::size_t{1} << 20, '\0');
+    // Read straight into the text, which a regular file's size makes room for.
+    struct stat status {};
+    std::size_t room = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
+    std::string bytes(room + 1, '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2 + (std::size_t{1} << 16));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -34,9 +40,10 @@ std::string wholeFile(const std::string& fileName)
         }
         if (got == 0)
             break;
-        bytes.append(block.data(), static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(used);
     return bytes;
 }
 
@@ -99,7 +106,8 @@ std::size_t splitTabs(std::string_view bytes, std::size_t at, std::vector<std::s
 // One CSV record from `at`: its cells (quoted ones unquoted into storage,
 // their places noted, and viewed once the record is complete), and where
 // the next record begins. Lines are counted on.
-std::size_t splitCsv(std::string_view bytes, std::size_t at, TableRow& row, long& line, const std::string& fileName)
+std::size_t splitCsv(std::string_view bytes, std::size_t at, TableRow& row, std::deque<std::string>& unquoted,
+                     long& line, const std::string& fileName)
 {
     std::size_t cellStart = at;
     for (;;) {
@@ -125,7 +133,7 @@ std::size_t splitCsv(std::string_view bytes, std::size_t at, TableRow& row, long
             // Anything between the closing quote and the comma belongs to the cell.
             const std::size_t stop = bytes.find_first_of(",\n", at);
             text.append(bytes.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));
-            row.storage.push_back(std::move(text));
+            unquoted.push_back(std::move(text));
             row.storedCells.push_back(row.cells.size());
             row.cells.emplace_back();
             at = stop == std::string_view::npos ? bytes.size() : stop;
@@ -149,10 +157,11 @@ std::size_t splitCsv(std::string_view bytes, std::size_t at, TableRow& row, long
     }
 }
 
-void resolveStoredCells(TableRow& row)
+void resolveStoredCells(TableRow& row, const std::deque<std::string>& unquoted)
 {
+    const std::size_t first = unquoted.size() - row.storedCells.size();
     for (std::size_t k = 0; k < row.storedCells.size(); ++k)
-        row.cells[row.storedCells[k]] = trimmed(row.storage[k]);
+        row.cells[row.storedCells[k]] = trimmed(unquoted[first + k]);
 }
 
 bool allEmpty(const TableRow& row)
@@ -191,9 +200,10 @@ TableText tableTextOf(std::string bytes, const std::string& fileName)
     } else {
         table.kind = TableKind::Csv;
         TableRow header;
+        std::deque<std::string> unquoted;
         long line = 1;
-        at = splitCsv(text, 0, header, line, fileName);
-        resolveStoredCells(header);
+        at = splitCsv(text, 0, header, unquoted, line, fileName);
+        resolveStoredCells(header, unquoted);
         for (std::string_view name : header.cells)
             table.columns.emplace_back(name);
     }
@@ -205,22 +215,21 @@ TableText tableTextOf(std::string bytes, const std::string& fileName)
 
 TableText readTableText(const std::string& fileName) { return tableTextOf(wholeFile(fileName), fileName); }
 
-TableRows rowsOf(const TableText& table) { return {&table, table.dataStart, table.headerLine + 1}; }
+TableRows rowsOf(const TableText& table) { return {&table, table.dataStart, table.headerLine + 1, {}}; }
 
 bool nextRow(TableRows& rows, TableRow& row)
 {
     const std::string_view text = rows.table->bytes;
     while (rows.at < text.size()) {
         row.cells.clear();
-        row.storage.clear();
         row.storedCells.clear();
         row.line = rows.line;
         if (rows.table->kind == TableKind::MagicSites) {
             rows.at = splitTabs(text, rows.at, row.cells);
             ++rows.line;
         } else {
-            rows.at = splitCsv(text, rows.at, row, rows.line, rows.table->fileName);
-            resolveStoredCells(row);
+            rows.at = splitCsv(text, rows.at, row, rows.unquoted, rows.line, rows.table->fileName);
+            resolveStoredCells(row, rows.unquoted);
         }
         if (!allEmpty(row))
             return true;

@@ -7,6 +7,7 @@
 // the two line ends, an empty one, a MagIC table of another kind and a
 // quoted cell left open stop the run with the file's name and the line.
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,15 +30,14 @@ TableText readTableText(const std::string& fileName);
 // The same for a text in memory; fileName is only used in messages.
 TableText tableTextOf(std::string bytes, const std::string& fileName);
 
-// One row of cells, as views of the table's bytes or of the row's own
-// storage (an unquoted cell of CSV, or any MagIC cell, is a view of the
-// bytes; a quoted CSV cell is unquoted into storage). Blanks around cells
-// are removed; a row that is shorter than the header has empty cells.
+// One row of cells, as views that hold as long as the reading of the rows
+// does: of the table's bytes, or, for a quoted CSV cell, of its unquoted
+// text kept by the reading. Blanks around cells are removed; a row that is
+// shorter than the header has empty cells.
 struct TableRow {
     std::vector<std::string_view> cells;
     long line = 0; // the line the row begins on
-    std::vector<std::string> storage;
-    std::vector<std::size_t> storedCells; // the cell of each storage text
+    std::vector<std::size_t> storedCells; // the cells unquoted into the reading's storage, for a while
 };
 
 // The rows after the header in file order, one at a time: false at the end.
@@ -46,6 +46,7 @@ struct TableRows {
     const TableText* table = nullptr;
     std::size_t at = 0;
     long line = 0;
+    std::deque<std::string> unquoted; // never moved: the cells' views stay good
 };
 TableRows rowsOf(const TableText& table);
 bool nextRow(TableRows& rows, TableRow& row);

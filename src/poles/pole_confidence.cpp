@@ -12,17 +12,21 @@ std::optional<PoleConfidence> poleConfidenceOf(float inclination, float alpha95)
     if (!(std::fabs(i) <= 90.0) || !(a95 >= 0.0 && a95 <= 180.0))
         return std::nullopt;
     constexpr double rad = std::numbers::pi / 180.0;
+    // With t = tan(paleolat) = tan(I) / 2 and p = 90 - |paleolat|:
+    //   cos^2 p = sin^2 paleolat = t^2 / (1 + t^2),
+    //   sin p / cos I = cos paleolat / cos I = sqrt((1 + 4 t^2) / (1 + t^2)),
+    // which is 2 where |I| = 90, the limit at which the quotient itself is
+    // lost between two roundings of nearly zero. One tangent and one
+    // arctangent for a table of a million rows.
+    const double t = std::tan(i * rad) / 2.0;
+    const double tt = t * t;
     PoleConfidence c;
-    c.paleolat = std::atan(std::tan(i * rad) / 2.0) / rad;
-    const double p = (90.0 - std::fabs(c.paleolat)) * rad; // the pole's distance from the site
-    const double cosP = std::cos(p);
-    c.dp = a95 * (1.0 + 3.0 * cosP * cosP) / 2.0;
-    // sin p / cos I tends to 2 as |I| goes to 90, where the quotient itself
-    // would be lost between two roundings of nearly zero.
-    c.dm = std::fabs(i) == 90.0 ? 2.0 * a95 : a95 * std::sin(p) / std::cos(i * rad);
+    c.paleolat = std::atan(t) / rad;
+    c.dp = a95 * (1.0 + 3.0 * (tt / (1.0 + tt))) / 2.0;
+    c.dm = a95 * std::sqrt((1.0 + 4.0 * tt) / (1.0 + tt));
     return c;
 }
 
-double roundedTenthAwayFromZero(double degrees) { return std::round(degrees * 10.0) / 10.0 + 0.0; }
+long tenthsAwayFromZero(double degrees) { return std::lround(degrees * 10.0); }
 
 } // namespace talvoren

@@ -18,7 +18,7 @@ struct PoleConfidence {
 // Nothing where |I| > 90 or alpha95 lies outside 0 to 180 (NaN included).
 std::optional<PoleConfidence> poleConfidenceOf(float inclination, float alpha95);
 
-// Degrees rounded to 0.1, half away from zero; never a negative zero.
-double roundedTenthAwayFromZero(double degrees);
+// Degrees as a whole number of tenths, an exact half away from zero.
+long tenthsAwayFromZero(double degrees);
 
 } // namespace talvoren

@@ -8,8 +8,7 @@
 namespace talvoren {
 namespace {
 
-// Tenths as whole numbers, so that a case states the figures a table shows.
-long tenths(double degrees) { return std::lround(roundedTenthAwayFromZero(degrees) * 10.0); }
+long tenths(double degrees) { return tenthsAwayFromZero(degrees); }
 
 struct ConfidenceCase {
     float inclination;
@@ -17,7 +16,7 @@ struct ConfidenceCase {
     long paleolat, dp, dm; // tenths of a degree
 };
 
-// Worked out apart from the code (python3, math module, in double from the
+// Tenths of a degree, as a table shows them, worked out apart from the code (python3, math module, in double from the
 // binary32 inputs): lambda = atan(tan I / 2), p = 90 - |lambda|,
 // dp = a95 (1 + 3 cos^2 p) / 2, dm = a95 sin p / cos I, 2 a95 at |I| = 90.
 constexpr ConfidenceCase confidenceCases[] = {
@@ -65,12 +64,13 @@ TEST(PoleConfidence, NoFiguresOutsideTheirRange)
     EXPECT_TRUE(poleConfidenceOf(-90.0f, 180.0f).has_value());
 }
 
-TEST(PoleConfidence, TenthsRoundHalfAwayFromZeroWithoutANegativeZero)
+TEST(PoleConfidence, TenthsRoundHalfAwayFromZero)
 {
-    EXPECT_EQ(roundedTenthAwayFromZero(0.25), 0.3);
-    EXPECT_EQ(roundedTenthAwayFromZero(-0.25), -0.3);
-    EXPECT_EQ(roundedTenthAwayFromZero(2.75), 2.8);
-    EXPECT_FALSE(std::signbit(roundedTenthAwayFromZero(-0.04)));
+    EXPECT_EQ(tenthsAwayFromZero(0.25), 3);
+    EXPECT_EQ(tenthsAwayFromZero(-0.25), -3);
+    EXPECT_EQ(tenthsAwayFromZero(2.75), 28);
+    EXPECT_EQ(tenthsAwayFromZero(-0.04), 0);
+    EXPECT_EQ(tenthsAwayFromZero(359.96), 3600);
 }
 
 } // namespace
