@@ -2,8 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
 #include <optional>
 
+#include "datafile/field_scanner.h"
 #include "export/site_pole_rows.h"
 #include "export/text_encoding.h"
 #include "poles/pole_confidence.h"
@@ -31,9 +33,9 @@ void appendShortest(std::string& line, float value)
 
 // The paleolatitude, dp and dm of the row's direction, each after the
 // separator; empty cells where they are not defined.
-void appendConfidence(std::string& line, const SitePoleRow& row, char separator)
+void appendConfidence(std::string& line, const SitePoleRow& row, char separator, PoleConfidenceMemo* memo)
 {
-    const std::optional<PoleConfidence> confidence = poleConfidenceOf(row.inclination, row.alpha95);
+    const std::optional<PoleConfidence> confidence = poleConfidenceOf(row.inclination, row.alpha95, memo);
     for (double PoleConfidence::*figure : {&PoleConfidence::paleolat, &PoleConfidence::dp, &PoleConfidence::dm}) {
         line += separator;
         if (confidence)
@@ -71,7 +73,7 @@ void appendCsvField(std::string& line, const std::string& dataText)
 
 // The row is built in one reused buffer and written at once: an export of a
 // million site means writes a million rows.
-void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
+void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line, PoleConfidenceMemo* memo)
 {
     line.clear();
     appendCsvField(line, row.collection);
@@ -93,7 +95,7 @@ void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
     }
     line += ',';
     line += polarityCode(row.vgpLat);
-    appendConfidence(line, row, ',');
+    appendConfidence(line, row, ',', memo);
     line += ',';
     appendCsvField(line, row.siteNumber);
     line += "\r\n";
@@ -114,10 +116,10 @@ std::string magicSampleNames(const std::string& samples)
     }
 }
 
-void writeMagicRow(std::ostream& out, const SitePoleRow& row, std::string& confidence)
+void writeMagicRow(std::ostream& out, const SitePoleRow& row, std::string& confidence, PoleConfidenceMemo* memo)
 {
     confidence.clear();
-    appendConfidence(confidence, row, '\t');
+    appendConfidence(confidence, row, '\t', memo);
     out << magicCell(row.site) << '\t' << magicCell(row.collection) << '\t' << magicSampleNames(row.samples) << '\t'
         << shortestNumberText(row.siteLat) << '\t' << shortestNumberText(magicLongitude(row.siteLon)) << '\t'
         << shortestNumberText(row.declination) << '\t' << shortestNumberText(row.inclination) << '\t'
@@ -180,11 +182,15 @@ std::string csvField(const std::string& text)
 
 void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream& out)
 {
+    // The figures of each inclination are remembered unless the scanner is
+    // to take the plain routes.
+    const std::unique_ptr<PoleConfidenceMemo> memo =
+        scanner.plainRoutes ? nullptr : std::make_unique<PoleConfidenceMemo>();
     if (format == TableFormat::Csv) {
         out << csvHeader << "\r\n";
         std::string line;
         readSitePoleRows(scanner, JoinInfo::Without,
-                         [&out, &line](const SitePoleRow& row) { writeCsvRow(out, row, line); });
+                         [&out, &line, &memo](const SitePoleRow& row) { writeCsvRow(out, row, line, memo.get()); });
         return;
     }
     out << "tab\tsites\n";
@@ -193,7 +199,9 @@ void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream&
     out << '\n';
     std::string confidence;
     readSitePoleRows(scanner, JoinInfo::Without,
-                     [&out, &confidence](const SitePoleRow& row) { writeMagicRow(out, row, confidence); });
+                     [&out, &confidence, &memo](const SitePoleRow& row) {
+                         writeMagicRow(out, row, confidence, memo.get());
+                     });
 }
 
 } // namespace talvoren

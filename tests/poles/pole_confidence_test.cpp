@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace talvoren {
 namespace {
@@ -62,6 +63,27 @@ TEST(PoleConfidence, NoFiguresOutsideTheirRange)
     for (const auto& pair : outside)
         EXPECT_FALSE(poleConfidenceOf(pair[0], pair[1]).has_value()) << pair[0] << " " << pair[1];
     EXPECT_TRUE(poleConfidenceOf(-90.0f, 180.0f).has_value());
+}
+
+TEST(PoleConfidence, TheMemoGivesTheFiguresWorkedOutAfresh)
+{
+    // More inclinations than the memo has slots, each met many times, and
+    // alpha95 of every size: the same bits with the memo as without.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> tenthsOfInclination(-900, 900);
+    std::uniform_real_distribution<float> alpha95(0.0f, 180.0f);
+    PoleConfidenceMemo memo;
+    for (int k = 0; k < 200000; ++k) {
+        const float inclination = static_cast<float>(tenthsOfInclination(random)) / 10.0f;
+        const float a95 = alpha95(random);
+        const auto remembered = poleConfidenceOf(inclination, a95, &memo);
+        const auto afresh = poleConfidenceOf(inclination, a95);
+        ASSERT_TRUE(remembered && afresh);
+        ASSERT_EQ(remembered->paleolat, afresh->paleolat) << inclination;
+        ASSERT_EQ(remembered->dp, afresh->dp) << inclination << " " << a95;
+        ASSERT_EQ(remembered->dm, afresh->dm) << inclination << " " << a95;
+    }
+    EXPECT_FALSE(poleConfidenceOf(95.0f, 1.0f, &memo).has_value());
 }
 
 TEST(PoleConfidence, TenthsRoundHalfAwayFromZero)
