@@ -10,6 +10,7 @@
 
 #include "import/table_text.h"
 #include "platform/run_stop.h"
+#include "test_support.h"
 
 namespace talvoren {
 namespace {
@@ -248,14 +249,11 @@ TEST(SiteMeans, ATableWithoutItsColumnsOrRowsIsRefusedAtItsHeader)
         {"site,site_lat,site_lon,dec,inc\r\n", "A tabela não tem linhas de dados depois dos nomes das colunas", 1},
     };
     for (const Case& c : cases) {
-        try {
-            chooseSiteMeans(tableTextOf(c.text, "t.txt"), TiltChoice::EachSite);
-            ADD_FAILURE() << "taken: " << c.text;
-        } catch (const RunStop& stop) {
-            EXPECT_EQ(stop.message, c.message);
-            EXPECT_EQ(stop.fileName, "t.txt");
-            EXPECT_EQ(stop.line, c.line);
-        }
+        const RunStop stop =
+            testing::stopOf([&] { chooseSiteMeans(tableTextOf(c.text, "t.txt"), TiltChoice::EachSite); });
+        EXPECT_EQ(stop.message, c.message) << c.text;
+        EXPECT_EQ(stop.fileName, "t.txt");
+        EXPECT_EQ(stop.line, c.line);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/run_stop.h"
+#include "test_support.h"
 
 namespace talvoren {
 namespace {
@@ -33,17 +34,6 @@ Read readAll(const std::string& bytes)
         read.lines.push_back(row.line);
     }
     return read;
-}
-
-RunStop stopOf(const std::string& bytes)
-{
-    try {
-        readAll(bytes);
-    } catch (const RunStop& stop) {
-        return stop;
-    }
-    ADD_FAILURE() << "no stop for " << ::testing::PrintToString(bytes);
-    return {};
 }
 
 TEST(TableText, EveryLineEndAndAByteOrderMarkReadAlike)
@@ -101,7 +91,7 @@ TEST(TableText, FaultsNameTheFileAndTheLine)
         {"site,lat\na,1\nb,\"open\nc,3\n", "A tabela tem um campo entre aspas que não se fecha", 3},
     };
     for (const Case& c : cases) {
-        const RunStop stop = stopOf(c.bytes);
+        const RunStop stop = testing::stopOf([&] { readAll(c.bytes); });
         EXPECT_EQ(stop.message.rfind(c.messageStart, 0), 0u) << stop.message;
         EXPECT_EQ(stop.fileName, "t.txt");
         EXPECT_EQ(stop.line, c.line) << ::testing::PrintToString(c.bytes);
