@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -38,14 +37,15 @@ constexpr ColumnNames columnNames[] = {
     {Column::Quality, "result_quality", "result_quality", false},
     {Column::VgpLat, "vgp_lat", "vgp_lat", false},
 };
-constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
+// No column, no row: an index that none has.
+constexpr std::size_t noIndex = static_cast<std::size_t>(-1);
 
 using ColumnPlaces = std::array<std::size_t, static_cast<std::size_t>(Column::Count)>;
 
 ColumnPlaces columnPlaces(const TableText& table)
 {
     ColumnPlaces places;
-    places.fill(noColumn);
+    places.fill(noIndex);
     std::string missing;
     for (const ColumnNames& names : columnNames) {
         for (std::size_t k = 0; k < table.columns.size(); ++k) {
@@ -54,7 +54,7 @@ ColumnPlaces columnPlaces(const TableText& table)
                 break;
             }
         }
-        if (names.required && places[static_cast<std::size_t>(names.column)] == noColumn)
+        if (names.required && places[static_cast<std::size_t>(names.column)] == noIndex)
             missing += (missing.empty() ? "" : ", ") + std::string(names.magic);
     }
     if (!missing.empty())
@@ -122,7 +122,7 @@ std::string sampleListOf(std::string_view samples)
 // keeps for as long as it lasts.
 struct DirectionRow {
     std::size_t site = 0;
-    std::size_t next = noColumn; // the site's next direction row
+    std::size_t next = noIndex; // the site's next direction row
     std::string_view component;
     Tilt tilt = Tilt::Unmarked;
     bool hasVgp = false;
@@ -139,7 +139,7 @@ struct SiteRows {
     bool hasPosition = false;
     float lat = 0, lon = 0; // the first position given for the site
     bool hasTiltCorrected = false;
-    std::size_t first = noColumn, last = noColumn; // its direction rows, in table order
+    std::size_t first = noIndex, last = noIndex; // its direction rows, in table order
 };
 
 // A site by its name and its location's index.
@@ -161,13 +161,13 @@ struct Sites {
     std::vector<std::string_view> locations;
     std::unordered_map<SiteKey, std::size_t, SiteKeyHash> siteIndex;
     std::unordered_map<std::string_view, std::size_t> locationIndex;
-    std::size_t lastSite = noColumn; // the site of the row before
+    std::size_t lastSite = noIndex; // the site of the row before
 };
 
 std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
 {
     // Tables give a site's rows one after another.
-    if (all.lastSite != noColumn) {
+    if (all.lastSite != noIndex) {
         const SiteRows& last = all.sites[all.lastSite];
         if (last.name == name && all.locations[last.locationIndex] == location)
             return all.lastSite;
@@ -235,7 +235,7 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     direction.samples = samples;
     site.hasTiltCorrected = site.hasTiltCorrected || direction.tilt == Tilt::TiltCorrected;
     const std::size_t index = all.rows.size();
-    if (site.last == noColumn)
+    if (site.last == noIndex)
         site.first = index;
     else
         all.rows[site.last].next = index;
@@ -250,7 +250,7 @@ std::vector<std::size_t> takenRows(const Sites& all, const SiteRows& site, Tilt 
     std::vector<std::string_view> components;
     std::vector<std::vector<std::size_t>> groups;
     std::vector<std::size_t> unnamed;
-    for (std::size_t k = site.first; k != noColumn; k = all.rows[k].next) {
+    for (std::size_t k = site.first; k != noIndex; k = all.rows[k].next) {
         const DirectionRow& row = all.rows[k];
         if (row.tilt != Tilt::Unmarked && row.tilt != chosen) {
             ++counts.otherTilt;
@@ -351,7 +351,7 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
 
     std::vector<std::vector<ImportedSite>> byLocation(all.locations.size());
     for (const SiteRows& site : all.sites) {
-        if (site.first == noColumn)
+        if (site.first == noIndex)
             continue;
         const bool tiltCorrected = tilt == TiltChoice::TiltCorrected ||
                                    (tilt == TiltChoice::EachSite && site.hasTiltCorrected);
