@@ -119,6 +119,9 @@ TEST(ImportRun, EveryExampleTableGivesTheSitePolesItsOwnVgpsShow)
         for (const Row& row : exported) {
             ASSERT_TRUE(vgps.count(row.at("site"))) << row.at("site");
             const Row& table = vgps[row.at("site")];
+            // The position reads back as the table's own value in single precision.
+            EXPECT_EQ(std::stof(row.at("site_lat")), std::stof(table.at("lat"))) << row.at("site");
+            EXPECT_EQ(std::stof(row.at("site_lon")), std::stof(table.at("lon"))) << row.at("site");
             double lat = std::stod(row.at("vgp_lat"));
             double lon = std::stod(row.at("vgp_lon"));
             // The Osler table holds the poles of its reversed sites flipped
