@@ -32,12 +32,12 @@ TableText tableTextOf(std::string bytes, const std::string& fileName);
 
 // One row of cells, as views that hold as long as the reading of the rows
 // does: of the table's bytes, or, for a quoted CSV cell, of its unquoted
-// text kept by the reading. Blanks around cells are removed; a row that is
-// shorter than the header has empty cells.
+// text kept by the reading. Blanks around cells are removed; a row may have
+// fewer cells than the header, and the missing ones count as empty.
 struct TableRow {
     std::vector<std::string_view> cells;
     long line = 0; // the line the row begins on
-    std::vector<std::size_t> storedCells; // the cells unquoted into the reading's storage, for a while
+    std::vector<std::size_t> storedCells; // while it is read: its cells unquoted into the reading's storage
 };
 
 // The rows after the header in file order, one at a time: false at the end.
