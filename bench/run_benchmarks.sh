@@ -70,12 +70,13 @@ if [[ "$buildType" != "Release" ]]; then
         { tail -30 "$buildDir/bench-build.log"; fail "cmake could not configure $buildDir"; }
 fi
 say "building (log: $buildDir/bench-build.log)"
-targets=(talvoren generate_data)
+targets=(talvoren generate_data generate_magic_table)
 (( micro )) && targets+=(micro_benchmarks)
 cmake --build "$buildDir" --target "${targets[@]}" -j"$(nproc)" >"$buildDir/bench-build.log" 2>&1 ||
     { grep -m 20 -E 'error|Error' "$buildDir/bench-build.log"; fail "the build failed"; }
 talvoren="$buildDir/talvoren"
 generator="$buildDir/bench/generate_data"
+tableGenerator="$buildDir/bench/generate_magic_table"
 microBench="$buildDir/bench/micro_benchmarks"
 
 # --- data ------------------------------------------------------------------
@@ -87,6 +88,7 @@ say "generating data files in $work"
 "$generator" --size-mb=100 --seed=1 --key-script=keys100.txt >data100.dat
 "$generator" --size-mb=10 --seed=2 --key-script=keys10.txt >data10.dat
 "$generator" --med-records=1000000 --seed=4 >med1m.dat
+"$tableGenerator" --rows=1000000 --seed=5 >sites1m.txt
 if (( full )); then
     "$generator" --size-mb=1024 --seed=3 --key-script=keys1g.txt >data1g.dat
 fi
@@ -104,6 +106,8 @@ cp data100.dat rewrite.dat
     fail "rewrite run ended with status $?: $(cat run.err)"
 grep -q '^"MED" ' rewrite.dat || fail "the rewrite inserted no mean-pole line"
 rm -f rewrite.dat rewrite.dat.bak 'TALVOREN.$$1' 'TALVOREN.$$2'
+"$talvoren" --import=sites1m.txt imported.dat 2>run.err ||
+    fail "import of sites1m.txt ended with status $?: $(cat run.err)"
 
 # Medians of a hyperfine JSON export, one a line, in command order.
 medians() { grep -o '"median": *[0-9.eE+-]*' "$1" | sed 's/.*: *//'; }
@@ -145,6 +149,14 @@ hyper export.json \
     "$talvoren --export=polos.csv med1m.dat" \
     "wc -l med1m.dat"
 read -r exportTime exportWcTime < <(medians export.json | paste -sd' ')
+
+# The new file may not exist: each run of the import starts without it.
+say "import of a MagIC sites table of 1,000,000 rows"
+hyper import.json --prepare "rm -f imported.dat" "$talvoren --import=sites1m.txt imported.dat"
+importTime=$(medians import.json)
+say "CSV export of the file the import wrote"
+hyper imported-export.json "$talvoren --export=imported.csv imported.dat"
+importedExportTime=$(medians imported-export.json)
 
 # --- peak memory -----------------------------------------------------------
 peakKb() {
@@ -191,6 +203,9 @@ row "start-up / /bin/true" "${startRatio}x" "<= 10x" "$verdict"
 exportRatio=$(ratio "$exportTime" "$exportWcTime")
 judge "$exportRatio" 40
 row "CSV export 1M site means / wc -l" "${exportRatio}x" "<= 40x" "$verdict"
+importRatio=$(ratio "$importTime" "$importedExportTime")
+judge "$(awk -v a="$importTime" -v b="$importedExportTime" 'BEGIN { printf "%.4f", a / b }')" 1.9999
+row "import 1M rows / export of it" "${importRatio}x" "< 2x" "$verdict"
 judge "$peak10" 16383
 row "peak memory, first pass 10 MB" "$(ratio "$peak10" 1024) MB" "< 16 MB" "$verdict"
 if [[ -n "$peak1g" ]]; then
@@ -201,6 +216,7 @@ if [[ -n "$peak1g" ]]; then
 else
     row "peak memory, first pass 1 GB" "-" "< 16 MB, <= 10 MB + 2 MB" "(run with --full)"
 fi
-printf '\nmedians: first pass %.3f s, wc -l %.3f s, cat %.3f s; rewrite %.3f s; start-up %.4f s, /bin/true %.4f s; export %.3f s, wc -l %.3f s\n' \
-    "$firstTime" "$wcTime" "$catTime" "$rewriteTime" "$startTime" "$trueTime" "$exportTime" "$exportWcTime"
+printf '\nmedians: first pass %.3f s, wc -l %.3f s, cat %.3f s; rewrite %.3f s; start-up %.4f s, /bin/true %.4f s; export %.3f s, wc -l %.3f s; import %.3f s, its export %.3f s\n' \
+    "$firstTime" "$wcTime" "$catTime" "$rewriteTime" "$startTime" "$trueTime" "$exportTime" "$exportWcTime" \
+    "$importTime" "$importedExportTime"
 exit "$missed"

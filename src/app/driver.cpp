@@ -14,6 +14,7 @@
 #include "app/run_state.h"
 #include "app/startup_notices.h"
 #include "export/export_run.h"
+#include "import/import_run.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/interruption.h"
@@ -160,6 +161,16 @@ int runMain(const std::vector<std::string>& arguments)
         return static_cast<int>(ExitStatus::Success);
     }
 
+    if (!parsed.options.importTable.empty()) {
+        if (parsed.options.commandTail.empty()) {
+            std::cerr << "talvoren: --import precisa do nome do novo arquivo de dados\n";
+            return static_cast<int>(ExitStatus::Usage);
+        }
+        const TiltChoice tilt = parsed.options.tilt == "0"     ? TiltChoice::Geographic
+                                : parsed.options.tilt == "100" ? TiltChoice::TiltCorrected
+                                                               : TiltChoice::EachSite;
+        return runImport({parsed.options.importTable, parsed.options.commandTail, tilt});
+    }
     const GuardedFiles guarded = guardedFilesOf(parsed.options.commandTail);
     if (!parsed.options.exportFile.empty() || !parsed.options.meansFile.empty() ||
         !parsed.options.plotsDirectory.empty())

@@ -6,7 +6,9 @@ namespace talvoren {
 
 namespace {
 
-enum class OptionName { Help, Version, NoBackup, Display, Keys, Screenshot, Export, ExportMeans, Format, Plots };
+enum class OptionName {
+    Help, Version, NoBackup, Display, Keys, Screenshot, Export, ExportMeans, Format, Plots, Import, Tilt
+};
 
 struct OptionForm {
     std::string_view longName;  // after "--"
@@ -27,6 +29,8 @@ constexpr OptionForm optionTable[] = {
     {"export-means", 0, OptionName::ExportMeans, "a file name ending in .csv or .txt, or - for standard output"},
     {"format", 0, OptionName::Format, "csv or magic"},
     {"plots", 0, OptionName::Plots, "the directory for the SVG figures"},
+    {"import", 0, OptionName::Import, "the MagIC sites table or CSV file to read"},
+    {"tilt", 0, OptionName::Tilt, "0 or 100"},
 };
 
 const OptionForm* longOption(std::string_view name)
@@ -79,6 +83,12 @@ std::string applyOption(const OptionForm& form, const std::string& value, RunOpt
         options.exportFormat = value;
         break;
     case OptionName::Plots: options.plotsDirectory = value; break;
+    case OptionName::Import: options.importTable = value; break;
+    case OptionName::Tilt:
+        if (value != "0" && value != "100")
+            return "--tilt takes " + std::string(form.values) + ", not \"" + value + "\"";
+        options.tilt = value;
+        break;
     }
     return {};
 }
@@ -86,6 +96,25 @@ std::string applyOption(const OptionForm& form, const std::string& value, RunOpt
 std::string missingValue(const OptionForm& form)
 {
     return "option --" + std::string(form.longName) + " needs a value: " + std::string(form.values);
+}
+
+// An import only reads its table and writes the new data file: the options
+// of the interactive run and of the exports have nothing to act on.
+std::string importConflict(const RunOptions& options, bool displayGiven)
+{
+    if (options.importTable.empty())
+        return options.tilt.empty() ? std::string() : "--tilt applies only to --import";
+    const std::pair<bool, const char*> others[] = {
+        {!options.keyScriptFile.empty(), "--keys"},       {!options.screenshotFile.empty(), "--screenshot"},
+        {displayGiven, "--display"},                     {!options.keepBackup, "--no-backup"},
+        {!options.exportFile.empty(), "--export"},       {!options.meansFile.empty(), "--export-means"},
+        {!options.plotsDirectory.empty(), "--plots"},
+    };
+    for (const auto& [given, name] : others) {
+        if (given)
+            return std::string(name) + " cannot be used with --import";
+    }
+    return {};
 }
 
 } // namespace
@@ -145,6 +174,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         if (!parsed.error.empty())
             return parsed;
     }
+    parsed.error = importConflict(options, displayGiven);
+    if (!parsed.error.empty())
+        return parsed;
     if (!options.keyScriptFile.empty() && !displayGiven)
         options.display = DisplayChoice::Headless;
     if (!options.exportFormat.empty() && options.exportFile.empty() && options.meansFile.empty()) {
@@ -169,6 +201,7 @@ std::string versionText() { return std::string("talvoren ") + TALVOREN_VERSION +
 std::string helpText()
 {
     return "Uso:  talvoren [opções] ARQUIVO-DOS-DADOS\n"
+           "      talvoren --import=TABELA [--tilt=0|100] NOVO-ARQUIVO-DOS-DADOS\n"
            "\n"
            "Calcula o polo geomagnético virtual de cada média de sítio (registro MED) do\n"
            "arquivo de dados, mostra os polos de uma coleção por vez, calcula a média de\n"
@@ -190,6 +223,10 @@ std::string helpText()
            "  --format=csv|magic   formato da exportação (com --export ou --export-means),\n"
            "                       quando o nome não o indica\n"
            "  --plots=PASTA        grava uma figura SVG por coleção na pasta\n"
+           "  --import=TABELA      lê uma tabela MagIC sites (ou CSV) e grava suas médias de\n"
+           "                       sítio no novo ARQUIVO-DOS-DADOS, que não pode existir\n"
+           "  --tilt=0|100         com --import: direções geográficas (0) ou com correção\n"
+           "                       de mergulho (100); sem ela, a correção quando o sítio a tem\n"
            "  -h, --help           mostra este texto\n"
            "  -V, --version        mostra a versão\n"
            "  --                   fim das opções\n"

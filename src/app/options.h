@@ -20,6 +20,8 @@ struct RunOptions {
     std::string meansFile;      // --export-means=FILE
     std::string exportFormat;   // --format=csv|magic
     std::string plotsDirectory; // --plots=DIR
+    std::string importTable;    // --import=TABLE: the data file named is written from it
+    std::string tilt;           // --tilt=0|100, with --import only
     bool showHelp = false;
     bool showVersion = false;
     std::string commandTail;    // the data file name

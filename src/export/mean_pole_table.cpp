@@ -1,22 +1,52 @@
 #include "export/mean_pole_table.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "export/site_pole_rows.h"
 #include "platform/code_page_850.h"
+#include "poles/pole_confidence.h"
 
 namespace talvoren {
 
 namespace {
 
 constexpr const char* csvHeader = "collection,collection_group,site,site_lat,site_lon,mean_lon,mean_lat,"
-                                  "mean_alpha95,second_lon,second_lat,second_alpha95,n_entries,entries";
+                                  "mean_alpha95,second_lon,second_lat,second_alpha95,n_entries,entries,"
+                                  "a95_min,a95_max,a95_in_envelope";
 
 constexpr std::array<const char*, 13> magicColumns = {
     "location", "lat_s",        "lat_n",  "lon_w",       "lon_e",        "pole_lon",          "pole_lat",
     "pole_alpha95", "pole_n_sites", "result_type", "method_codes", "software_packages", "description",
 };
+
+// The A95 envelope of Deenen et al. (2011) for N entries, the bounds
+// rounded to 0.1 as written, and whether the mean's alpha95, as written,
+// lies within them. Nothing for fewer than two entries.
+struct A95Envelope {
+    std::string min, max;
+    bool holdsMean = false;
+};
+
+std::optional<A95Envelope> a95EnvelopeOf(const MeanPoleRow& row)
+{
+    const int n = entryCountOf(row.entries);
+    if (n < 2)
+        return std::nullopt;
+    A95Envelope envelope;
+    const long min = tenthsAwayFromZero(12.0 * std::pow(n, -0.40));
+    const long max = tenthsAwayFromZero(82.0 * std::pow(n, -0.63));
+    appendTenths(envelope.min, min);
+    appendTenths(envelope.max, max);
+    // A bound of 91 tenths and an alpha95 written "9.1" are the same double.
+    double a95 = 0;
+    const auto read = std::from_chars(row.meanA95.data(), row.meanA95.data() + row.meanA95.size(), a95);
+    envelope.holdsMean = read.ec == std::errc() && min / 10.0 <= a95 && a95 <= max / 10.0;
+    return envelope;
+}
 
 void writeCsvRow(std::ostream& out, const MeanPoleRow& row)
 {
@@ -30,6 +60,10 @@ void writeCsvRow(std::ostream& out, const MeanPoleRow& row)
         line += ',' + *number;
     line += ',' + std::to_string(entryCountOf(row.entries));
     line += ',' + csvField(utf8Text(row.entries));
+    if (const std::optional<A95Envelope> envelope = a95EnvelopeOf(row))
+        line += ',' + envelope->min + ',' + envelope->max + ',' + (envelope->holdsMean ? "yes" : "no");
+    else
+        line += ",,,";
     out << line << "\r\n";
 }
 
@@ -49,7 +83,11 @@ std::string descriptionOf(const MeanPoleRow& row)
     if (row.entries.empty())
         return text + "no entries marked";
     const int count = entryCountOf(row.entries);
-    return text + std::to_string(count) + (count == 1 ? " entry: " : " entries: ") + entryWords(row.entries);
+    text += std::to_string(count) + (count == 1 ? " entry: " : " entries: ") + entryWords(row.entries);
+    if (const std::optional<A95Envelope> envelope = a95EnvelopeOf(row))
+        text += "; A95 envelope (Deenen et al. 2011) " + envelope->min + " to " + envelope->max + ": alpha95 " +
+                (envelope->holdsMean ? "within" : "outside");
+    return text;
 }
 
 void writeMagicRow(std::ostream& out, const MeanPoleRow& row)

@@ -64,6 +64,10 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
     // keep their room from one record to the next.
     SitePoleRow row;
     SiteMeanItems items;
+    // The name a REM line gives the SIT record right after it, and the name
+    // of the current site (empty: its number names it).
+    std::optional<std::string> remarkName;
+    std::string siteName;
 
     while (!atEnd(scanner)) {
         // Taken while its bytes are still in the scanner's buffer; a saved
@@ -72,7 +76,9 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             if (const std::optional<MeanPoleLine> line = meanPoleLineAhead(scanner))
                 waiting.push_back(meanPoleRowOf(*line, site));
         }
-        switch (readRecordStart(scanner).kind) {
+        const RecordStart start = readRecordStart(scanner);
+        std::optional<std::string> named;
+        switch (start.kind) {
         case RecordKind::Collection:
             readCollectionRecord(scanner, header);
             showing = false;
@@ -81,6 +87,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             break;
         case RecordKind::Site:
             readSiteRecord(scanner, site);
+            siteName = remarkName ? std::move(*remarkName) : std::string();
             break;
         case RecordKind::Block:
             readBlockRecord(scanner);
@@ -98,7 +105,8 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             row.collectionRecord = collectionRecords;
             row.collection = header.title1;
             row.collectionGroup = header.title2;
-            row.site = site.siteName;
+            row.site = siteName.empty() ? site.siteName : siteName;
+            row.siteNumber = site.siteName;
             row.siteLat = site.siteLat;
             row.siteLon = site.siteLon;
             row.declination = items.declination;
@@ -128,11 +136,19 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
         }
         case RecordKind::Empty:
             break;
-        case RecordKind::MeanPole: // a result, not a site mean
         case RecordKind::Other:
+            // A longer first field took in the rest of its line, or more.
+            if (start.tag == "REM" && !start.longField) {
+                named = siteNameOfRemark(readRestOfLine(scanner));
+                break;
+            }
+            skipLine(scanner);
+            break;
+        case RecordKind::MeanPole: // a result, not a site mean
             skipLine(scanner);
             break;
         }
+        remarkName = std::move(named);
     }
     handOver(nullptr);
 }
@@ -145,6 +161,18 @@ int entryCountOf(const std::string& entries)
     for (char c : entries)
         count += c == ',';
     return count;
+}
+
+std::optional<std::string> siteNameOfRemark(std::string_view rest)
+{
+    // A rewrite may change the blanks after the tag.
+    const std::size_t word = rest.find_first_not_of(' ');
+    if (word == std::string_view::npos || rest.substr(word, 4) != "site")
+        return std::nullopt;
+    const std::size_t name = rest.find_first_not_of(' ', word + 4);
+    if (name == word + 4 || name == std::string_view::npos || rest[name] == '\t')
+        return std::nullopt;
+    return std::string(rest.substr(name, rest.find('\t', name) - name));
 }
 
 const char* polarityCode(float vgpLat) { return vgpLat >= 0 ? "n" : "r"; }

@@ -6,9 +6,16 @@
 // collection begins at the first site mean after a COL record (or at the
 // first of the file) and ends at the next COL record. The program's own
 // mean-pole lines are results, not site means: they are given apart.
+//
+// A site may carry a name besides its number: a line
+//     "REM" site NAME<tab>...
+// directly before its SIT record names it (NAME runs from after "site" and
+// its blanks up to a tab or the line end).
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "plot/join_path.h"
 
@@ -21,7 +28,8 @@ struct SitePoleRow {
     int collectionRecord = 0; // the COL record that titles it: 1 for the file's first, 0 before any
     std::string collection;      // title1 of the collection
     std::string collectionGroup; // title2
-    std::string site;            // the site name text
+    std::string site;            // the site's name: from its REM line, else its number text
+    std::string siteNumber;      // the site number text
     float siteLat = 0, siteLon = 0; // signed degrees
     float declination = 0, inclination = 0, alpha95 = 0;
     std::string samples; // the sample list as read
@@ -65,6 +73,10 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
 // The number of names in an entry list: 0 for an empty list, else one more
 // than its commas.
 int entryCountOf(const std::string& entries);
+
+// NAME of the rest of a REM line ("site NAME<tab>..."), after the tag's
+// blanks; nothing when the line names no site.
+std::optional<std::string> siteNameOfRemark(std::string_view rest);
 
 // "n" for a rounded pole latitude of 0 or more, "r" below.
 const char* polarityCode(float vgpLat);

@@ -2,21 +2,26 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
+#include <optional>
 
+#include "datafile/field_scanner.h"
 #include "export/site_pole_rows.h"
 #include "export/text_encoding.h"
+#include "poles/pole_confidence.h"
 
 namespace talvoren {
 
 namespace {
 
 constexpr const char* csvHeader = "collection,collection_group,site,site_lat,site_lon,dec,inc,alpha95,"
-                                  "n_samples,samples,vgp_lat,vgp_lon,polarity";
+                                  "n_samples,samples,vgp_lat,vgp_lon,polarity,paleolat,vgp_dp,vgp_dm,site_number";
 
-constexpr std::array<const char*, 15> magicColumns = {
+constexpr std::array<const char*, 19> magicColumns = {
     "site",        "location",     "samples",      "lat",     "lon",
     "dir_dec",     "dir_inc",      "dir_alpha95",  "dir_n_samples", "dir_polarity",
     "vgp_lat",     "vgp_lon",      "result_type",  "method_codes",  "software_packages",
+    "paleolat",    "vgp_dp",       "vgp_dm",       "site_number",
 };
 
 void appendShortest(std::string& line, float value)
@@ -24,6 +29,18 @@ void appendShortest(std::string& line, float value)
     std::array<char, 32> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     line.append(buffer.data(), result.ptr);
+}
+
+// The paleolatitude, dp and dm of the row's direction, each after the
+// separator; empty cells where they are not defined.
+void appendConfidence(std::string& line, const SitePoleRow& row, char separator, PoleConfidenceMemo* memo)
+{
+    const std::optional<PoleConfidence> confidence = poleConfidenceOf(row.inclination, row.alpha95, memo);
+    for (double PoleConfidence::*figure : {&PoleConfidence::paleolat, &PoleConfidence::dp, &PoleConfidence::dm}) {
+        line += separator;
+        if (confidence)
+            appendTenths(line, tenthsAwayFromZero((*confidence).*figure));
+    }
 }
 
 bool needsQuotes(const std::string& text)
@@ -56,7 +73,7 @@ void appendCsvField(std::string& line, const std::string& dataText)
 
 // The row is built in one reused buffer and written at once: an export of a
 // million site means writes a million rows.
-void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
+void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line, PoleConfidenceMemo* memo)
 {
     line.clear();
     appendCsvField(line, row.collection);
@@ -78,6 +95,9 @@ void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line)
     }
     line += ',';
     line += polarityCode(row.vgpLat);
+    appendConfidence(line, row, ',', memo);
+    line += ',';
+    appendCsvField(line, row.siteNumber);
     line += "\r\n";
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
@@ -96,14 +116,17 @@ std::string magicSampleNames(const std::string& samples)
     }
 }
 
-void writeMagicRow(std::ostream& out, const SitePoleRow& row)
+void writeMagicRow(std::ostream& out, const SitePoleRow& row, std::string& confidence, PoleConfidenceMemo* memo)
 {
+    confidence.clear();
+    appendConfidence(confidence, row, '\t', memo);
     out << magicCell(row.site) << '\t' << magicCell(row.collection) << '\t' << magicSampleNames(row.samples) << '\t'
         << shortestNumberText(row.siteLat) << '\t' << shortestNumberText(magicLongitude(row.siteLon)) << '\t'
         << shortestNumberText(row.declination) << '\t' << shortestNumberText(row.inclination) << '\t'
         << shortestNumberText(row.alpha95) << '\t' << row.sampleCount << '\t' << polarityCode(row.vgpLat) << '\t'
         << shortestNumberText(row.vgpLat) << '\t' << shortestNumberText(row.vgpLon) << '\t' << "i" << '\t'
-        << "DE-VGP" << '\t' << "talvoren " << TALVOREN_VERSION << '\n';
+        << "DE-VGP" << '\t' << "talvoren " << TALVOREN_VERSION << confidence << '\t' << magicCell(row.siteNumber)
+        << '\n';
 }
 
 } // namespace
@@ -130,6 +153,20 @@ std::string shortestNumberText(float value)
     return text;
 }
 
+void appendTenths(std::string& text, long tenths)
+{
+    if (tenths < 0)
+        text += '-';
+    const unsigned long magnitude = tenths < 0 ? 0ul - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
+    std::array<char, 24> digits{};
+    const auto whole = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude / 10);
+    text.append(digits.data(), whole.ptr);
+    if (magnitude % 10 != 0) {
+        text += '.';
+        text += static_cast<char>('0' + magnitude % 10);
+    }
+}
+
 std::string csvField(const std::string& text)
 {
     if (!needsQuotes(text))
@@ -145,18 +182,26 @@ std::string csvField(const std::string& text)
 
 void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream& out)
 {
+    // The figures of each inclination are remembered unless the scanner is
+    // to take the plain routes.
+    const std::unique_ptr<PoleConfidenceMemo> memo =
+        scanner.plainRoutes ? nullptr : std::make_unique<PoleConfidenceMemo>();
     if (format == TableFormat::Csv) {
         out << csvHeader << "\r\n";
         std::string line;
         readSitePoleRows(scanner, JoinInfo::Without,
-                         [&out, &line](const SitePoleRow& row) { writeCsvRow(out, row, line); });
+                         [&out, &line, &memo](const SitePoleRow& row) { writeCsvRow(out, row, line, memo.get()); });
         return;
     }
     out << "tab\tsites\n";
     for (std::size_t k = 0; k < magicColumns.size(); ++k)
         out << (k > 0 ? "\t" : "") << magicColumns[k];
     out << '\n';
-    readSitePoleRows(scanner, JoinInfo::Without, [&out](const SitePoleRow& row) { writeMagicRow(out, row); });
+    std::string confidence;
+    readSitePoleRows(scanner, JoinInfo::Without,
+                     [&out, &confidence, &memo](const SitePoleRow& row) {
+                         writeMagicRow(out, row, confidence, memo.get());
+                     });
 }
 
 } // namespace talvoren

@@ -15,6 +15,10 @@ enum class TableFormat { Csv, Magic };
 // a full stop as decimal mark whatever the locale.
 std::string shortestNumberText(float value);
 
+// A whole number of tenths as the shortest text of its value: "16.1",
+// "-0.5", "360", "0".
+void appendTenths(std::string& text, long tenths);
+
 // A CSV field: quoted when it holds a comma, a double quote, CR or LF, with
 // its double quotes doubled.
 std::string csvField(const std::string& text);

@@ -119,5 +119,43 @@ TEST(Options, TheProgramEndsAUsageErrorWithStatusTwoBeforeTouchingAnything)
     EXPECT_EQ(version.standardOutput.rfind("talvoren ", 0), 0u);
 }
 
+TEST(Options, AnImportTakesOnlyTheTiltBesidesItsTableAndNewFile)
+{
+    const RunOptions plain = parsedWell({"--import=t.txt", "novo.dat"});
+    EXPECT_EQ(plain.importTable, "t.txt");
+    EXPECT_EQ(plain.tilt, "");
+    EXPECT_EQ(plain.commandTail, "novo.dat");
+    EXPECT_EQ(parsedWell({"--tilt", "100", "--import", "t.csv", "novo.dat"}).tilt, "100");
+    EXPECT_EQ(parsedWell({"--import=t.txt", "--tilt=0", "novo.dat"}).tilt, "0");
+
+    struct Case {
+        Arguments arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--tilt=0", "d.dat"}, "--tilt applies only to --import"},
+        {{"--tilt=50", "--import=t.txt", "d.dat"}, "--tilt takes 0 or 100, not \"50\""},
+        {{"--import"}, "option --import needs a value: the MagIC sites table or CSV file to read"},
+        {{"--import=t.txt", "--keys=k", "d.dat"}, "--keys cannot be used with --import"},
+        {{"--import=t.txt", "--screenshot=s.png", "d.dat"}, "--screenshot cannot be used with --import"},
+        {{"--import=t.txt", "--display=auto", "d.dat"}, "--display cannot be used with --import"},
+        {{"--import=t.txt", "--no-backup", "d.dat"}, "--no-backup cannot be used with --import"},
+        {{"--import=t.txt", "--export=-", "d.dat"}, "--export cannot be used with --import"},
+        {{"--import=t.txt", "--export-means=m.csv", "d.dat"}, "--export-means cannot be used with --import"},
+        {{"--import=t.txt", "--plots=f", "d.dat"}, "--plots cannot be used with --import"},
+        {{"--import=t.txt", "--format=csv", "d.dat"}, "--format applies only to the tables of --export and --export-means"},
+        {{"--import=t.txt", "a.dat", "b.dat"}, "one data file at a time, not 2: \"a.dat\" \"b.dat\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseOptions(c.arguments).error, c.error) << ::testing::PrintToString(c.arguments);
+
+    testing::TempDir dir;
+    testing::ProgramRun noNewFile = testing::runProgram(dir.path, "--import=t.txt");
+    EXPECT_EQ(noNewFile.exitStatus, 2);
+    EXPECT_NE(noNewFile.standardError.find("--import precisa do nome do novo arquivo de dados"), std::string::npos)
+        << noNewFile.standardError;
+    EXPECT_EQ(testing::namesIn(dir.path), std::vector<std::string>{}) << "an import makes no store";
+}
+
 } // namespace
 } // namespace talvoren

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "export/svg_plots.h"
 #include "export/table_export.h"
@@ -242,6 +245,50 @@ TEST(Export, TablesAreUtf8WhateverTheDataFileWasWrittenIn)
         << magic.standardOutput;
     EXPECT_NE(magic.standardOutput.find("\n201\tS\xC3\xA3o Paulo\tJo\xC3\xA3o\t"), std::string::npos);
     EXPECT_TRUE(isValidUtf8(magic.standardOutput));
+}
+
+TEST(Export, ARemarkDirectlyBeforeASiteNamesItAndTheNumberComesLast)
+{
+    // Only a quoted REM tag followed by "site" and blanks names the site
+    // after it, and only when nothing stands between them.
+    TempDir dir;
+    testing::writeFileBytes(dir / "d.dat", testing::crlf("\"COL\" \"A\" 0 \"B\"\n"
+                                                         "\"REM\" site jm002\tgeographic\n"
+                                                         "\"SIT\" 1001 0,0,0 45,0,0 10,0,0 0,0\n"
+                                                         "\"MED\" 0,0,3,\"a\"\n"
+                                                         "\"REM\"   site   dois nomes\n"
+                                                         "\"SIT\" 1002 0,0,0 45,0,0 10,0,0 0,0\n"
+                                                         "\"MED\" 0,0,3,\"a\"\n"
+                                                         "\"REM\" site afastado\n"
+                                                         "\n"
+                                                         "\"SIT\" 1003 0,0,0 45,0,0 10,0,0 0,0\n"
+                                                         "\"MED\" 0,0,3,\"a\"\n"
+                                                         "\"REM\" sitex\n"
+                                                         "\"SIT\" 1004 0,0,0 45,0,0 10,0,0 0,0\n"
+                                                         "\"MED\" 0,0,3,\"a\"\n"
+                                                         "REM site sem aspas,\n"
+                                                         "\"SIT\" 1005 0,0,0 45,0,0 10,0,0 0,0\n"
+                                                         "\"MED\" 0,0,3,\"a\"\n"));
+    auto csv = testing::runProgram(dir.path, "--export=- d.dat");
+    ASSERT_EQ(csv.exitStatus, 0) << csv.standardError;
+    std::vector<std::string> sites;
+    std::istringstream rows(csv.standardOutput);
+    for (std::string row; std::getline(rows, row, '\n');) {
+        // No field of these rows is quoted.
+        std::vector<std::string> fields;
+        std::istringstream cells(row.substr(0, row.size() - 1));
+        for (std::string field; std::getline(cells, field, ',');)
+            fields.push_back(field);
+        sites.push_back(fields.at(2) + "|" + fields.back());
+    }
+    EXPECT_EQ(sites, (std::vector<std::string>{"site|site_number", "jm002|1001", "dois nomes|1002", "1003|1003",
+                                               "1004|1004", "1005|1005"}));
+
+    auto magic = testing::runProgram(dir.path, "--export=s.txt d.dat");
+    ASSERT_EQ(magic.exitStatus, 0) << magic.standardError;
+    const std::string table = readFileBytes(dir / "s.txt");
+    EXPECT_NE(table.find("\njm002\tA\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t1001\n"), std::string::npos) << table;
 }
 
 } // namespace

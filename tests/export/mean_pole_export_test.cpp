@@ -71,10 +71,10 @@ TEST(MeanPoleExport, MeansSavedInAFirstCollectionAndAfterPComeOutInFileOrder)
     ASSERT_EQ(csv.exitStatus, 0) << csv.standardError;
     EXPECT_EQ(readFileBytes(dir / "medias.csv"),
               "collection,collection_group,site,site_lat,site_lon,mean_lon,mean_lat,mean_alpha95,second_lon,"
-              "second_lat,second_alpha95,n_entries,entries\r\n"
-              "Bacia Sul,\"Grupo, A\",1200,-23.5,-46.6,226,80.8,5,294,-36.6,5,1,01\r\n"
-              "Bacia Sul,\"Grupo, A\",1200,-23.5,-46.6,137.6,88.5,41.6,312.3,-27.2,89.2,2,\"01,02\"\r\n"
-              "Serra,Norte,1300,-25,-50,42,-85.5,21.5,123.1,31.3,43,2,\"01,02\"\r\n");
+              "second_lat,second_alpha95,n_entries,entries,a95_min,a95_max,a95_in_envelope\r\n"
+              "Bacia Sul,\"Grupo, A\",1200,-23.5,-46.6,226,80.8,5,294,-36.6,5,1,01,,,\r\n"
+              "Bacia Sul,\"Grupo, A\",1200,-23.5,-46.6,137.6,88.5,41.6,312.3,-27.2,89.2,2,\"01,02\",9.1,53,yes\r\n"
+              "Serra,Norte,1300,-25,-50,42,-85.5,21.5,123.1,31.3,43,2,\"01,02\",9.1,53,yes\r\n");
     // The numbers are the texts of the lines themselves.
     for (const char* line : {"\"SIT\" 1200 1,1,1990 -23,30,0 -46,36,0 0,0\r\n\"MED\" 226,80.8 5 294,-36.6 5 \"01\",\r\n",
                              "\"SIT\" 1300 1,1,1990 -25,0,0 -50,0,0 0,0\r\n\"MED\" 42,-85.5 21.5 123.1,31.3 43 \"01,02\"\r\n"})
@@ -118,7 +118,8 @@ TEST(MeanPoleExport, TheMagicLocationsTableHasTheColumnsItNames)
     const Row expected[] = {
         {"Paran\xC3\xA1", "-23.5", "313.4", "307.2", "79", "5", "1", "second mean: lon 336.3, lat 10.7, alpha95 5; 1 entry: 01"},
         {"Paran\xC3\xA1", "-23.5", "313.4", "0", "0", "87.1", "0", "second mean: lon 0, lat 0, alpha95 87.1; no entries marked"},
-        {"site 77", "10", "20", "1.5E-2", "-3", "2", "3", "second mean: lon 4, lat 5, alpha95 6; 3 entries: 9 : 8 : 7"},
+        {"site 77", "10", "20", "1.5E-2", "-3", "2", "3", "second mean: lon 4, lat 5, alpha95 6; 3 entries: 9 : 8 : 7; A95 envelope (Deenen et al. 2011) 7.7 to 41: "
+         "alpha95 outside"},
     };
     for (std::size_t k = 0; k < 3; ++k) {
         const std::vector<std::string> cells = cellsOf(lines[k + 2]);
@@ -146,8 +147,8 @@ TEST(MeanPoleExport, TheMagicLocationsTableHasTheColumnsItNames)
     ASSERT_EQ(csv.exitStatus, 0) << csv.standardError;
     const std::vector<std::string> rows = linesOf(csv.standardOutput, "\r\n");
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[2], "Paran\xC3\xA1,Grupo,1200,-23.5,-46.6,0,0,87.1,0,0,87.1,0,");
-    EXPECT_EQ(rows[3], ",,77,10,20,1.5E-2,-3,2,4,5,6,3,\"9,8,7\"");
+    EXPECT_EQ(rows[2], "Paran\xC3\xA1,Grupo,1200,-23.5,-46.6,0,0,87.1,0,0,87.1,0,,,,");
+    EXPECT_EQ(rows[3], ",,77,10,20,1.5E-2,-3,2,4,5,6,3,\"9,8,7\",7.7,41,no");
 }
 
 std::size_t countOf(const std::string& text, const std::string& pattern)
@@ -213,10 +214,39 @@ TEST(MeanPoleExport, ALineAcrossTheBlocksTheFileIsReadInIsStillOne)
         testing::writeFileBytes(dir / "d.dat", data);
         auto means = testing::runProgram(dir.path, "--export-means=- d.dat");
         ASSERT_EQ(means.exitStatus, 0) << cut << means.standardError;
-        EXPECT_EQ(linesOf(means.standardOutput, "\r\n").back(), "Bacia,Sul,1200,-23.5,-46.6,1,2,3,4,5,6,1,01") << cut;
+        EXPECT_EQ(linesOf(means.standardOutput, "\r\n").back(), "Bacia,Sul,1200,-23.5,-46.6,1,2,3,4,5,6,1,01,,,") << cut;
         auto poles = testing::runProgram(dir.path, "--export=- d.dat");
         ASSERT_EQ(poles.exitStatus, 0) << cut << poles.standardError;
         EXPECT_EQ(linesOf(poles.standardOutput, "\r\n").size(), 2u) << cut << ": the mean pole is no site pole";
+    }
+}
+
+TEST(MeanPoleExport, TheA95EnvelopeJudgesTheMeanAsWrittenAgainstItsBoundsAsWritten)
+{
+    // Bounds 12 N^-0.40 and 82 N^-0.63 to a tenth: N 2 gives 9.1 and 53,
+    // N 10 gives 4.8 and 19.2 (9.0943, 52.986, 4.7773 and 19.223 unrounded).
+    struct Case {
+        const char* list;
+        const char* a95;
+        const char* columns;
+    };
+    const Case cases[] = {
+        {"01,02", "9.1", "9.1,53,yes"},          {"01,02", "9.09", "9.1,53,no"},
+        {"01,02", "53", "9.1,53,yes"},           {"01,02", "53.1", "9.1,53,no"},
+        {"01,02,03,04,05,06,07,08,09,10", "19.2", "4.8,19.2,yes"},
+        {"01,02,03,04,05,06,07,08,09,10", "1.9E+01", "4.8,19.2,yes"},
+        {"01,02,03,04,05,06,07,08,09,10", "4.7", "4.8,19.2,no"},
+        {"01", "5", ",,"},                       {"", "5", ",,"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testing::writeFileBytes(dir / "d.dat", "\"SIT\" 1200 1,1,1990 -23,30,0 -46,36,0 0,0\r\n\"MED\" 1,2 " +
+                                                   std::string(c.a95) + " 4,5 6 \"" + c.list + "\",\r\n");
+        auto means = testing::runProgram(dir.path, "--export-means=- d.dat");
+        ASSERT_EQ(means.exitStatus, 0) << means.standardError;
+        const std::string row = linesOf(means.standardOutput, "\r\n").back();
+        const std::string tail = "," + std::string(c.columns);
+        EXPECT_EQ(row.substr(row.size() - std::min(row.size(), tail.size())), tail) << c.list << " " << c.a95;
     }
 }
 

@@ -1,0 +1,389 @@
+#include "import/site_means.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+#include "import/table_text.h"
+#include "platform/run_stop.h"
+
+namespace talvoren {
+
+namespace {
+
+enum class Column { Site, Location, Lat, Lon, Dec, Inc, Alpha95, Samples, Tilt, Component, Quality, VgpLat, Count };
+
+// The MagIC names, and those of the program's own site CSV export, so that
+// an export imports back.
+struct ColumnNames {
+    Column column;
+    std::string_view magic, exported;
+    bool required;
+};
+constexpr ColumnNames columnNames[] = {
+    {Column::Site, "site", "site", true},
+    {Column::Location, "location", "collection", false},
+    {Column::Lat, "lat", "site_lat", true},
+    {Column::Lon, "lon", "site_lon", true},
+    {Column::Dec, "dir_dec", "dec", true},
+    {Column::Inc, "dir_inc", "inc", true},
+    {Column::Alpha95, "dir_alpha95", "alpha95", false},
+    {Column::Samples, "samples", "samples", false},
+    {Column::Tilt, "dir_tilt_correction", "dir_tilt_correction", false},
+    {Column::Component, "dir_comp_name", "dir_comp_name", false},
+    {Column::Quality, "result_quality", "result_quality", false},
+    {Column::VgpLat, "vgp_lat", "vgp_lat", false},
+};
+// No column, no row: an index that none has.
+constexpr std::size_t noIndex = static_cast<std::size_t>(-1);
+
+using ColumnPlaces = std::array<std::size_t, static_cast<std::size_t>(Column::Count)>;
+
+ColumnPlaces columnPlaces(const TableText& table)
+{
+    ColumnPlaces places;
+    places.fill(noIndex);
+    std::string missing;
+    for (const ColumnNames& names : columnNames) {
+        for (std::size_t k = 0; k < table.columns.size(); ++k) {
+            if (table.columns[k] == names.magic || table.columns[k] == names.exported) {
+                places[static_cast<std::size_t>(names.column)] = k;
+                break;
+            }
+        }
+        if (names.required && places[static_cast<std::size_t>(names.column)] == noIndex)
+            missing += (missing.empty() ? "" : ", ") + std::string(names.magic);
+    }
+    if (!missing.empty())
+        stopRun("Faltam na tabela as colunas " + missing, table.fileName, table.headerLine);
+    return places;
+}
+
+std::string_view cellOf(const TableRow& row, const ColumnPlaces& places, Column column)
+{
+    const std::size_t k = places[static_cast<std::size_t>(column)];
+    return k < row.cells.size() ? row.cells[k] : std::string_view();
+}
+
+enum class Cell { Empty, Number, NotANumber };
+
+Cell numberOf(std::string_view text, float& value)
+{
+    if (text.empty())
+        return Cell::Empty;
+    if (text.front() == '+' && text.size() > 1 && text[1] != '-')
+        text.remove_prefix(1);
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(value))
+        return Cell::NotANumber;
+    return Cell::Number;
+}
+
+// A name goes between double quotes in the data file, on one line, and a
+// site's name ends at a tab on its REM line.
+bool writableName(std::string_view name) { return name.find_first_of("\"\t\r\n") == std::string_view::npos; }
+
+enum class Tilt { Unmarked, Geographic, TiltCorrected, Other };
+
+Tilt tiltOf(std::string_view text)
+{
+    float value = 0;
+    switch (numberOf(text, value)) {
+    case Cell::Empty: return Tilt::Unmarked;
+    case Cell::NotANumber: return Tilt::Other;
+    case Cell::Number: break;
+    }
+    return value == 0.0f ? Tilt::Geographic : value == 100.0f ? Tilt::TiltCorrected : Tilt::Other;
+}
+
+// The table's sample names, "a:b : c", as the entry list counts them: "a,b,c".
+std::string sampleListOf(std::string_view samples)
+{
+    std::string list;
+    while (!samples.empty()) {
+        const std::size_t colon = samples.find(':');
+        std::string_view name = samples.substr(0, colon);
+        const std::size_t first = name.find_first_not_of(' ');
+        if (first != std::string_view::npos) {
+            name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+            if (!list.empty())
+                list += ',';
+            list += name;
+        }
+        if (colon == std::string_view::npos)
+            break;
+        samples.remove_prefix(colon + 1);
+    }
+    return list;
+}
+
+// Rows and sites hold views of the cells, which the reading of the rows
+// keeps for as long as it lasts.
+struct DirectionRow {
+    std::size_t site = 0;
+    std::size_t next = noIndex; // the site's next direction row
+    std::string_view component;
+    Tilt tilt = Tilt::Unmarked;
+    bool hasVgp = false;
+    bool hasPosition = false;
+    float lat = 0, lon = 0;
+    float declination = 0, inclination = 0, alpha95 = 0;
+    bool hasAlpha95 = false;
+    std::string_view samples; // as the table gives them
+};
+
+struct SiteRows {
+    std::string_view name;
+    std::size_t locationIndex = 0;
+    bool hasPosition = false;
+    float lat = 0, lon = 0; // the first position given for the site
+    bool hasTiltCorrected = false;
+    std::size_t first = noIndex, last = noIndex; // its direction rows, in table order
+};
+
+// A site by its name and its location's index.
+struct SiteKey {
+    std::string_view name;
+    std::size_t location = 0;
+    bool operator==(const SiteKey&) const = default;
+};
+struct SiteKeyHash {
+    std::size_t operator()(const SiteKey& key) const
+    {
+        return std::hash<std::string_view>()(key.name) * 31 + key.location;
+    }
+};
+
+struct Sites {
+    std::vector<SiteRows> sites;
+    std::vector<DirectionRow> rows;
+    std::vector<std::string_view> locations;
+    std::unordered_map<SiteKey, std::size_t, SiteKeyHash> siteIndex;
+    std::unordered_map<std::string_view, std::size_t> locationIndex;
+    std::size_t lastSite = noIndex; // the site of the row before
+};
+
+std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
+{
+    // Tables give a site's rows one after another.
+    if (all.lastSite != noIndex) {
+        const SiteRows& last = all.sites[all.lastSite];
+        if (last.name == name && all.locations[last.locationIndex] == location)
+            return all.lastSite;
+    }
+    const auto [where, newLocation] = all.locationIndex.try_emplace(location, all.locations.size());
+    if (newLocation)
+        all.locations.push_back(location);
+    const auto [place, added] = all.siteIndex.try_emplace(SiteKey{name, where->second}, all.sites.size());
+    if (added)
+        all.sites.push_back(SiteRows{name, where->second});
+    all.lastSite = place->second;
+    return place->second;
+}
+
+// Reads one row into the sites, or counts why it is left out.
+void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, ImportCounts& counts)
+{
+    const auto cell = [&](Column column) { return cellOf(row, places, column); };
+    if (cell(Column::Quality) == "b") {
+        ++counts.markedBad;
+        return;
+    }
+    const std::string_view location = cell(Column::Location);
+    const std::string_view name = cell(Column::Site);
+    const std::string_view samples = cell(Column::Samples);
+    if (!writableName(location) || !writableName(name) || !writableName(samples)) {
+        ++counts.badValue;
+        return;
+    }
+    DirectionRow direction;
+    float lat = 0, lon = 0;
+    const Cell latCell = numberOf(cell(Column::Lat), lat);
+    const Cell lonCell = numberOf(cell(Column::Lon), lon);
+    if (latCell == Cell::NotANumber || lonCell == Cell::NotANumber || std::fabs(lat) > 90.0f) {
+        ++counts.badValue;
+        return;
+    }
+    direction.hasPosition = latCell == Cell::Number && lonCell == Cell::Number;
+    const Cell decCell = numberOf(cell(Column::Dec), direction.declination);
+    const Cell incCell = numberOf(cell(Column::Inc), direction.inclination);
+    const Cell alphaCell = numberOf(cell(Column::Alpha95), direction.alpha95);
+    const bool hasDirection = decCell != Cell::Empty && incCell != Cell::Empty;
+    if (hasDirection && (decCell == Cell::NotANumber || incCell == Cell::NotANumber ||
+                         alphaCell == Cell::NotANumber || std::fabs(direction.inclination) > 90.0f)) {
+        ++counts.badValue;
+        return;
+    }
+    direction.site = siteOf(all, location, name);
+    SiteRows& site = all.sites[direction.site];
+    if (direction.hasPosition && !site.hasPosition) {
+        site.hasPosition = true;
+        site.lat = lat;
+        site.lon = lon;
+    }
+    if (!hasDirection) {
+        ++counts.withoutDirection;
+        return;
+    }
+    direction.lat = lat;
+    direction.lon = lon;
+    direction.hasAlpha95 = alphaCell == Cell::Number;
+    direction.tilt = tiltOf(cell(Column::Tilt));
+    direction.hasVgp = !cell(Column::VgpLat).empty();
+    direction.component = cell(Column::Component);
+    direction.samples = samples;
+    site.hasTiltCorrected = site.hasTiltCorrected || direction.tilt == Tilt::TiltCorrected;
+    const std::size_t index = all.rows.size();
+    if (site.last == noIndex)
+        site.first = index;
+    else
+        all.rows[site.last].next = index;
+    site.last = index;
+    all.rows.push_back(direction);
+}
+
+// The site means of one site: one per component, in the order the
+// components first appear; a row without a component joins the first.
+std::vector<std::size_t> takenRows(const Sites& all, const SiteRows& site, Tilt chosen, ImportCounts& counts)
+{
+    std::vector<std::string_view> components;
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> unnamed;
+    for (std::size_t k = site.first; k != noIndex; k = all.rows[k].next) {
+        const DirectionRow& row = all.rows[k];
+        if (row.tilt != Tilt::Unmarked && row.tilt != chosen) {
+            ++counts.otherTilt;
+            continue;
+        }
+        if (row.component.empty()) {
+            unnamed.push_back(k);
+            continue;
+        }
+        const auto known = std::find(components.begin(), components.end(), row.component);
+        if (known == components.end()) {
+            components.push_back(row.component);
+            groups.push_back({k});
+        } else {
+            groups[static_cast<std::size_t>(known - components.begin())].push_back(k);
+        }
+    }
+    if (!unnamed.empty()) {
+        if (groups.empty()) {
+            groups.push_back(std::move(unnamed));
+        } else {
+            std::vector<std::size_t>& first = groups.front();
+            first.insert(first.end(), unnamed.begin(), unnamed.end());
+            std::sort(first.begin(), first.end());
+        }
+    }
+    std::vector<std::size_t> taken;
+    for (const std::vector<std::size_t>& group : groups) {
+        const auto withVgp = std::find_if(group.begin(), group.end(), [&](std::size_t k) { return all.rows[k].hasVgp; });
+        taken.push_back(withVgp == group.end() ? group.front() : *withVgp);
+        counts.repeated += static_cast<long>(group.size()) - 1;
+    }
+    return taken;
+}
+
+ImportedMean meanOf(const DirectionRow& row, const SiteRows& site, ImportCounts& counts)
+{
+    ImportedMean mean;
+    mean.declination = row.declination;
+    mean.inclination = row.inclination;
+    mean.alpha95 = row.hasAlpha95 ? row.alpha95 : 0.0f;
+    counts.meansWithoutAlpha95 += !row.hasAlpha95;
+    mean.samples = sampleListOf(row.samples);
+    if (mean.samples.empty()) {
+        mean.samples = site.name;
+        ++counts.meansNamedBySite;
+    }
+    return mean;
+}
+
+// A location's sites in parts of at most 96 site means, a site never split.
+void addCollections(std::string_view location, std::vector<ImportedSite> sites,
+                    std::vector<ImportedCollection>& collections)
+{
+    std::vector<ImportedCollection> parts(1);
+    std::size_t means = 0;
+    for (ImportedSite& site : sites) {
+        if (means > 0 && means + site.means.size() > siteMeansPerCollection) {
+            parts.emplace_back();
+            means = 0;
+        }
+        means += site.means.size();
+        parts.back().sites.push_back(std::move(site));
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        parts[k].title = std::string(location);
+        if (parts.size() > 1)
+            parts[k].title += " " + std::to_string(k + 1) + "/" + std::to_string(parts.size());
+        collections.push_back(std::move(parts[k]));
+    }
+}
+
+std::string siteLabel(const Sites& all, const SiteRows& site)
+{
+    const std::string_view location = all.locations[site.locationIndex];
+    return std::string(site.name) + (location.empty() ? "" : " (" + std::string(location) + ")");
+}
+
+} // namespace
+
+ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
+{
+    const ColumnPlaces places = columnPlaces(table);
+    ImportedTable imported;
+    ImportCounts& counts = imported.counts;
+    Sites all;
+    // Growing the index node by node took a tenth of the import of a
+    // million rows; a site takes a few hundred bytes of a table or more.
+    all.siteIndex.reserve(table.bytes.size() / 256);
+    TableRows rows = rowsOf(table);
+    TableRow row;
+    while (nextRow(rows, row)) {
+        ++counts.rowsRead;
+        takeRow(row, places, all, counts);
+    }
+    if (counts.rowsRead == 0)
+        stopRun("A tabela não tem linhas de dados depois dos nomes das colunas", table.fileName, table.headerLine);
+
+    std::vector<std::vector<ImportedSite>> byLocation(all.locations.size());
+    for (const SiteRows& site : all.sites) {
+        if (site.first == noIndex)
+            continue;
+        const bool tiltCorrected = tilt == TiltChoice::TiltCorrected ||
+                                   (tilt == TiltChoice::EachSite && site.hasTiltCorrected);
+        const std::vector<std::size_t> taken =
+            takenRows(all, site, tiltCorrected ? Tilt::TiltCorrected : Tilt::Geographic, counts);
+        if (taken.empty())
+            continue;
+        const DirectionRow& first = all.rows[taken.front()];
+        if (!first.hasPosition && !site.hasPosition) {
+            if (counts.sitesWithoutPosition.size() < namedSitesWithoutPosition)
+                counts.sitesWithoutPosition.push_back(siteLabel(all, site));
+            ++counts.sitesWithoutPositionCount;
+            continue;
+        }
+        ImportedSite written;
+        written.name = std::string(site.name);
+        written.tiltCorrected = tiltCorrected;
+        written.lat = first.hasPosition ? first.lat : site.lat;
+        written.lon = first.hasPosition ? first.lon : site.lon;
+        for (std::size_t k : taken)
+            written.means.push_back(meanOf(all.rows[k], site, counts));
+        counts.siteMeans += static_cast<long>(written.means.size());
+        ++(tiltCorrected ? counts.tiltCorrectedSites : counts.geographicSites);
+        byLocation[site.locationIndex].push_back(std::move(written));
+    }
+    for (std::size_t k = 0; k < all.locations.size(); ++k) {
+        if (!byLocation[k].empty())
+            addCollections(all.locations[k], std::move(byLocation[k]), imported.collections);
+    }
+    return imported;
+}
+
+} // namespace talvoren

@@ -1,0 +1,240 @@
+#include "import/table_text.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_errors.h"
+#include "platform/file_system.h"
+#include "platform/run_stop.h"
+
+namespace talvoren {
+
+namespace {
+
+std::string wholeFile(const std::string& fileName)
+{
+    // Read once from its start: a pipe will do.
+    requireReadableRegularFile(fileName, PipesAllowed::Yes);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        stopOnFileError(errno, fileName);
+    // Read straight into the text, which a regular file's size makes room for.
+    struct stat status {};
+    std::size_t room = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
+    std::string bytes(room + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2 + (std::size_t{1} << 16));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            stopOnFileError(error, fileName);
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return bytes;
+}
+
+long lineAt(const std::string& bytes, std::size_t at)
+{
+    return 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// The line ends of the first line are those of the whole file: the CR of a
+// CR LF file goes, and the first line end of the other kind stops the run.
+void takeLineEnds(std::string& bytes, const std::string& fileName)
+{
+    const std::size_t first = bytes.find('\n');
+    if (first == std::string::npos)
+        return;
+    const bool crlf = first > 0 && bytes[first - 1] == '\r';
+    for (std::size_t at = first; at != std::string::npos; at = bytes.find('\n', at + 1)) {
+        if ((at > 0 && bytes[at - 1] == '\r') != crlf)
+            stopRun(std::string("A tabela mistura finais de linha ") + (crlf ? "CR LF e LF" : "LF e CR LF") +
+                        "; grave-a com um só tipo de final de linha",
+                    fileName, lineAt(bytes, at));
+    }
+    if (!crlf)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')
+            continue;
+        bytes[kept++] = bytes[at];
+    }
+    bytes.resize(kept);
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The cells of one MagIC line, from `at` to its LF (or the end).
+std::size_t splitTabs(std::string_view bytes, std::size_t at, std::vector<std::string_view>& cells)
+{
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos)
+        end = bytes.size();
+    const std::string_view line = bytes.substr(at, end - at);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        cells.push_back(trimmed(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
+        if (tab == std::string_view::npos)
+            break;
+        start = tab + 1;
+    }
+    return end == bytes.size() ? end : end + 1;
+}
+
+// One CSV record from `at`: its cells (quoted ones unquoted into storage,
+// their places noted, and viewed once the record is complete), and where
+// the next record begins. Lines are counted on.
+std::size_t splitCsv(std::string_view bytes, std::size_t at, TableRow& row, std::deque<std::string>& unquoted,
+                     long& line, const std::string& fileName)
+{
+    std::size_t cellStart = at;
+    for (;;) {
+        if (at < bytes.size() && bytes[at] == '"' && trimmed(bytes.substr(cellStart, at - cellStart)).empty()) {
+            const long opened = line;
+            std::string text;
+            ++at;
+            for (;;) {
+                const std::size_t quote = bytes.find('"', at);
+                if (quote == std::string_view::npos)
+                    stopRun("A tabela tem um campo entre aspas que não se fecha", fileName, opened);
+                line += static_cast<long>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     bytes.begin() + static_cast<std::ptrdiff_t>(quote), '\n'));
+                text.append(bytes.substr(at, quote - at));
+                at = quote + 1;
+                if (at < bytes.size() && bytes[at] == '"') {
+                    text += '"';
+                    ++at;
+                    continue;
+                }
+                break;
+            }
+            // Anything between the closing quote and the comma belongs to the cell.
+            const std::size_t stop = bytes.find_first_of(",\n", at);
+            text.append(bytes.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));
+            unquoted.push_back(std::move(text));
+            row.storedCells.push_back(row.cells.size());
+            row.cells.emplace_back();
+            at = stop == std::string_view::npos ? bytes.size() : stop;
+        } else {
+            const std::size_t stop = bytes.find_first_of(",\n\"", at);
+            if (stop != std::string_view::npos && bytes[stop] == '"') {
+                // A quote inside an unquoted cell is only a character.
+                at = stop + 1;
+                continue;
+            }
+            at = stop == std::string_view::npos ? bytes.size() : stop;
+            row.cells.push_back(trimmed(bytes.substr(cellStart, at - cellStart)));
+        }
+        if (at == bytes.size())
+            return at;
+        if (bytes[at] == '\n') {
+            ++line;
+            return at + 1;
+        }
+        cellStart = ++at; // past the comma
+    }
+}
+
+void resolveStoredCells(TableRow& row, const std::deque<std::string>& unquoted)
+{
+    const std::size_t first = unquoted.size() - row.storedCells.size();
+    for (std::size_t k = 0; k < row.storedCells.size(); ++k)
+        row.cells[row.storedCells[k]] = trimmed(unquoted[first + k]);
+}
+
+bool allEmpty(const TableRow& row)
+{
+    return std::all_of(row.cells.begin(), row.cells.end(), [](std::string_view cell) { return cell.empty(); });
+}
+
+} // namespace
+
+TableText tableTextOf(std::string bytes, const std::string& fileName)
+{
+    TableText table;
+    table.fileName = fileName;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+        stopRun("A tabela está vazia", fileName, 1);
+    takeLineEnds(bytes, fileName);
+    table.bytes = std::move(bytes);
+    const std::string_view text = table.bytes;
+
+    std::vector<std::string_view> first;
+    std::size_t at = splitTabs(text, 0, first);
+    if (first.size() >= 2 && first[0] == "tab") {
+        if (first[1] != "sites")
+            stopRun("A tabela MagIC é do tipo \"" + std::string(first[1]) +
+                        "\"; só se importam tabelas do tipo \"sites\"",
+                    fileName, 1);
+        table.kind = TableKind::MagicSites;
+        table.headerLine = 2;
+        std::vector<std::string_view> names;
+        if (at < text.size())
+            at = splitTabs(text, at, names);
+        for (std::string_view name : names)
+            table.columns.emplace_back(name);
+    } else {
+        table.kind = TableKind::Csv;
+        TableRow header;
+        std::deque<std::string> unquoted;
+        long line = 1;
+        at = splitCsv(text, 0, header, unquoted, line, fileName);
+        resolveStoredCells(header, unquoted);
+        for (std::string_view name : header.cells)
+            table.columns.emplace_back(name);
+    }
+    while (!table.columns.empty() && table.columns.back().empty())
+        table.columns.pop_back();
+    table.dataStart = at;
+    return table;
+}
+
+TableText readTableText(const std::string& fileName) { return tableTextOf(wholeFile(fileName), fileName); }
+
+TableRows rowsOf(const TableText& table) { return {&table, table.dataStart, table.headerLine + 1, {}}; }
+
+bool nextRow(TableRows& rows, TableRow& row)
+{
+    const std::string_view text = rows.table->bytes;
+    while (rows.at < text.size()) {
+        row.cells.clear();
+        row.storedCells.clear();
+        row.line = rows.line;
+        if (rows.table->kind == TableKind::MagicSites) {
+            rows.at = splitTabs(text, rows.at, row.cells);
+            ++rows.line;
+        } else {
+            rows.at = splitCsv(text, rows.at, row, rows.unquoted, rows.line, rows.table->fileName);
+            resolveStoredCells(row, rows.unquoted);
+        }
+        if (!allEmpty(row))
+            return true;
+    }
+    return false;
+}
+
+} // namespace talvoren
