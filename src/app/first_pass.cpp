@@ -63,9 +63,9 @@ void onSiteMeanRecord(Run& run)
     run.driver.mode = CollectionMode::Showing;
     // Read, given its pole, and drawn at once when it is kept.
     SiteMeanItems items = readSiteMeanRecord(*run.dataFile, run.table);
-    if (enterSiteMean(std::move(items), run.site, run.table, run.driver.polarity, run.poleMemo.get()) ==
+    if (enterSiteMean(std::move(items), run.site, run.trail, run.table, run.driver.polarity, run.poleMemo.get()) ==
         EntryOutcome::Kept)
-        plotEntry(run.display, run.site, run.table, run.table.count, run.projectionMemo.get());
+        plotEntry(run.display, run.trail, run.table, run.table.count, run.projectionMemo.get());
 }
 
 // Reads records until the selection loop is due: a COL record while a
@@ -86,6 +86,7 @@ PassEnd readUntilCollectionEnds(Run& run)
                 run.driver.resultKey = run.site.siteNumber;
             break;
         case RecordKind::Site:
+            startSite(run.trail);
             if (std::optional<UnwritableItem> unwritable = readSiteRecord(data, run.site))
                 noticeUnwritableSite(run, *unwritable, recordLine);
             break;

@@ -21,7 +21,6 @@ std::optional<UnwritableItem> readSiteRecord(FieldScanner& scanner, SiteContext&
     site.siteNumber = items.siteNumber;
     site.siteLat = siteCoordinate(items.latDegrees, items.latMinutes, items.latSeconds);
     site.siteLon = siteCoordinate(items.lonDegrees, items.lonMinutes, items.lonSeconds);
-    site.firstOfSite = true;
     // Written where it can be formed in full, then into the name's own
     // storage: no text of the full room is made for a name of a few characters.
     char name[numberTextRoom] = {};

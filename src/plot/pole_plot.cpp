@@ -9,6 +9,7 @@
 #include "platform/code_page_850.h"
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
+#include "plot/plot_trail.h"
 #include "plot/projection_memo.h"
 #include "poles/site_pole.h"
 
@@ -62,18 +63,18 @@ void drawEdgeTicks(Display& display)
     drawLine(display, {180, 9}, {180, 15});
 }
 
-void joinToPrevious(Display& display, const SiteContext& site, ScreenPoint p, float lonDeg, float latDeg)
+void joinToPrevious(Display& display, const PlotTrail& trail, const PoleEntry& entry, ScreenPoint p)
 {
-    switch (joinPathOf(site, latDeg)) {
+    switch (joinPathOf(trail, entry.entryName, entry.poleLat)) {
     case JoinPath::None:
         break;
     case JoinPath::Direct:
-        drawLine(display, site.previousPoint, p, 1, dottedStyle);
+        drawLine(display, trail.previousPoint, p, 1, dottedStyle);
         break;
     case JoinPath::OverFrame: {
         // Out to the equator at the mean longitude and back in.
-        const ScreenPoint equator = equatorPoint(lonDeg, site.previousLon);
-        drawLine(display, site.previousPoint, equator, 1, sparseStyle);
+        const ScreenPoint equator = equatorPoint(entry.poleLon, trail.previousLon);
+        drawLine(display, trail.previousPoint, equator, 1, sparseStyle);
         drawLine(display, equator, p, 1, dottedStyle);
         break;
     }
@@ -208,7 +209,7 @@ ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
     return {screenX(std::sin(angleRad)), screenY(std::cos(angleRad))};
 }
 
-void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n, ProjectionMemo* memo)
+void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n, ProjectionMemo* memo)
 {
     const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
     const float lon = entry.poleLon;
@@ -216,26 +217,26 @@ void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int
 
     drawEntryLabel(display, entry, n);
     const ScreenPoint p = screenPointOf(lon, lat, memo);
-    if (site.firstOfSite) {
+    if (trail.firstOfSite) {
         drawPoleSymbol(display, p, lat);
     } else {
-        joinToPrevious(display, site, p, lon, lat);
+        joinToPrevious(display, trail, entry, p);
         // The symbols go over the lines, whether or not a line was drawn.
         // The symbol at p is drawn here only: drawn before the line as well,
         // it would be written over in every one of its pixels.
         drawPoleSymbol(display, p, lat);
-        drawPoleSymbol(display, site.previousPoint, site.previousLat);
+        drawPoleSymbol(display, trail.previousPoint, trail.previousLat);
     }
 
-    followKeptEntry(site, entry);
-    site.previousPoint = p;
+    followKeptEntry(trail, entry);
+    trail.previousPoint = p;
 }
 
-void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n)
+void rememberPreviousEntry(PlotTrail& trail, const EntryTable& table, int n)
 {
     // previousPoint is left alone: after a dropped entry it still holds the
     // point of the last entry drawn, and plotEntry sets it for a drawn one.
-    rememberPreviousPole(site, table.entries[static_cast<std::size_t>(n)]);
+    rememberPreviousPole(trail, table.entries[static_cast<std::size_t>(n)]);
 }
 
 } // namespace talvoren

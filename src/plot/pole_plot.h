@@ -10,7 +10,7 @@
 
 namespace talvoren {
 
-struct SiteContext;
+struct PlotTrail;
 struct EntryTable;
 struct ProjectionMemo;
 
@@ -44,8 +44,8 @@ ScreenPoint screenPointOf(float lonDeg, float latDeg, ProjectionMemo* memo = nul
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg);
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);
 // Draws entry n of the table, just added and kept, then remembers it.
-void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n,
+void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n,
                ProjectionMemo* memo = nullptr);
-void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n);
+void rememberPreviousEntry(PlotTrail& trail, const EntryTable& table, int n);
 
 } // namespace talvoren
