@@ -26,16 +26,8 @@ constexpr double yScale = -64;  // half the height, 12 - 140
 constexpr double yCentre = 76;
 constexpr int frameRadiusPx = 152;
 constexpr int symbolRadiusPx = 2;
-// Ticks at 0, 15 and 30 degrees either way; tan 15 and tan 30 are the
-// projected radii of latitudes 60 and 30.
-constexpr std::array<int, 5> tickAnglesDeg{-30, -15, 0, 15, 30};
 constexpr float axisTickHalfLength = 3;   // across the horizontal axis
 constexpr float centreTickHalfWidth = 5;  // across the vertical axis
-
-float tanOfDegrees(int angleDeg)
-{
-    return static_cast<float>(std::tan(static_cast<double>(angleDeg) * static_cast<double>(RAD)));
-}
 
 float screenX(double u) { return static_cast<float>(xScale * u + xCentre); }
 float screenY(double v) { return static_cast<float>(yScale * v + yCentre); }
@@ -44,13 +36,14 @@ void drawAxisTicks(Display& display)
 {
     const float yCentreF = static_cast<float>(yCentre);
     const float xCentreF = static_cast<float>(xCentre);
-    for (int angle : tickAnglesDeg) {
-        const float x = screenX(static_cast<double>(tanOfDegrees(angle)));
+    const std::array<float, 5> offsets = axisTickOffsets();
+    for (float offset : offsets) {
+        const float x = screenX(static_cast<double>(offset));
         drawLine(display, {x, yCentreF - axisTickHalfLength}, {x, yCentreF + axisTickHalfLength});
     }
-    for (int angle : tickAnglesDeg) {
+    for (float offset : offsets) {
         // The vertical axis points up while screen y grows downwards.
-        const float y = screenY(static_cast<double>(tanOfDegrees(angle)));
+        const float y = screenY(static_cast<double>(offset));
         drawLine(display, {xCentreF - centreTickHalfWidth, y}, {xCentreF + centreTickHalfWidth, y});
     }
 }
@@ -198,14 +191,26 @@ void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
     drawLine(display, {point.x - 1, point.y}, {point.x + 1, point.y}, latDeg >= 0 ? 1 : 0);
 }
 
-ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
+std::array<float, 5> axisTickOffsets()
+{
+    std::array<float, 5> offsets{};
+    const int anglesDeg[] = {-30, -15, 0, 15, 30};
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+        offsets[k] = static_cast<float>(std::tan(static_cast<double>(anglesDeg[k]) * static_cast<double>(RAD)));
+    return offsets;
+}
+
+double equatorLongitude(float lonDeg, float previousLonDeg)
 {
     const double lon = static_cast<double>(lonDeg);
     const double previousLon = static_cast<double>(previousLonDeg);
-    const double rad = static_cast<double>(RAD);
-    // The mean longitude across the shorter arc: 350 and 10 give 0.
-    const double angleRad = std::fabs(previousLon - lon) > 180 ? (((lon + previousLon) / 2) - 180) * rad
-                                                              : ((lon + previousLon) * rad) / 2;
+    const double mean = (lon + previousLon) / 2;
+    return std::fabs(previousLon - lon) > 180 ? mean - 180 : mean;
+}
+
+ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
+{
+    const double angleRad = equatorLongitude(lonDeg, previousLonDeg) * static_cast<double>(RAD);
     return {screenX(std::sin(angleRad)), screenY(std::cos(angleRad))};
 }
 
