@@ -357,13 +357,6 @@ FieldScanner scannerOverText(std::string text, std::string fileName)
     return scanner;
 }
 
-FieldScanner openLineFeedScanner(const std::string& fileName)
-{
-    FieldScanner scanner = openScanner(fileName);
-    scanner.lineFeedEnds = true;
-    return scanner;
-}
-
 FieldScanner lineFeedScannerOverText(std::string text, std::string fileName)
 {
     std::string spread(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), '\0');

@@ -102,15 +102,6 @@ void handOn(OutputBlock& block)
             place.data.fileName, place.line);
 }
 
-// The last two characters of the trimmed text of x + 100, from `at` on.
-char* putMinutes(char* at, float x)
-{
-    std::array<char, numberTextRoom> text{};
-    const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
-    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
-    std::memcpy(at, end - kept, kept);
-    return at + kept;
-}
 
 // The pieces of one line, written at `at` into room made beforehand.
 struct Line {
@@ -153,7 +144,7 @@ struct Line {
             put(' ');
         i(x);
     }
-    void minutes(float x) { at = putMinutes(at, x); }
+    void minutes(float x) { at = minutesText(at, x); }
     void endLine()
     {
         put('\r');
@@ -432,6 +423,17 @@ void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, Ou
             dataFileName, shape.firstLoneLineFeedLine);
 }
 
+// The new content of the data file, written beside it while the rewrite
+// file was written, takes the data file's place: wholly old or wholly new at
+// every moment, the old content kept as the backup when it is wanted. Once
+// it is in place the store's results are in the data file: the finish
+// releases the interruptions held from the rename on when it has removed them.
+void copyBack(FileReplacement& copy, RewriteOptions options)
+{
+    copy.holdInterruptionsAtRename = true;
+    commitReplacement(copy, options.keepBackup);
+}
+
 } // namespace
 
 std::optional<float> roundTenth16(float x)
@@ -442,10 +444,13 @@ std::optional<float> roundTenth16(float x)
     return static_cast<float>(tenths / 10.0);
 }
 
-std::string minutesText(float x)
+char* minutesText(char* at, float x)
 {
     std::array<char, numberTextRoom> text{};
-    return std::string(text.data(), putMinutes(text.data(), x));
+    const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
+    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
+    std::memcpy(at, end - kept, kept);
+    return at + kept;
 }
 
 void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
@@ -469,11 +474,6 @@ std::string rewrittenText(const std::string& dataText, const std::string& storeT
     if (shape.keepsBytesAfterEndMark)
         handOnBytes(block, std::string_view(dataText).substr(shape.endMarkOffset));
     return out.buffer;
-}
-
-void copyBack(const std::string& dataFileName, RewriteOptions options)
-{
-    replaceFileContent(rewriteFileName, dataFileName, options.keepBackup);
 }
 
 // The copy back is made while the rewrite file is written: every block goes
@@ -533,10 +533,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     closeScanner(data);
     if (!shared)
         closeTextFile(out);
-    // Once the new content is in place the store's results are in the data
-    // file: the finish releases the interruptions when it has removed them.
-    copy.holdInterruptionsAtRename = true;
-    commitReplacement(copy, options.keepBackup);
+    copyBack(copy, options);
 }
 
 } // namespace talvoren

@@ -23,9 +23,10 @@ struct RewriteOptions {
 // Ten times x rounded to a whole number, ties to even, divided by ten again;
 // nothing when that count of tenths does not fit 16 signed bits.
 std::optional<float> roundTenth16(float x);
-// The last two characters of the trimmed text of x + 100 (a single sum):
-// a whole number of minutes 0 to 59 as two digits.
-std::string minutesText(float x);
+// The last two characters of the trimmed text of x + 100 (a single sum),
+// written from `at` on: a whole number of minutes 0 to 59 as two digits.
+// Gives the end of what it wrote.
+char* minutesText(char* at, float x);
 
 // Writes every record from the data scanner to out, with the results of the
 // store keyed by each SIT record's number after it; the store notes which
@@ -38,13 +39,9 @@ void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
 // the given text.
 std::string rewrittenText(const std::string& dataText, const std::string& storeText);
 
-// Puts the content of the rewrite file in place of the data file (see
-// replaceFileContent: wholly old or wholly new at every moment). The rewrite
-// of rewriteDataFile makes the same copy while it writes, block by block.
-void copyBack(const std::string& dataFileName, RewriteOptions options);
-
-// Rewrites dataFileName into the rewrite file and copies it back, the copy being written as the rewrite
-// file is (see replaceFileContent for the way it is put in place). A stop on
+// Rewrites dataFileName into the rewrite file and copies it back, the copy
+// being written as the rewrite file is and put in place at the end, wholly
+// old or wholly new at every moment (see FileReplacement). A stop on
 // the way leaves the data file as it was and both temporary files in place.
 // The store notes which of its results were written into the data file.
 // Interruptions are held from just before the rename that puts the new

@@ -16,15 +16,6 @@ namespace {
 // to such a point stays a finite walk and no conversion overflows.
 constexpr float farOffScreenPx = 1'000'000;
 
-std::size_t byteIndex(int x, int y)
-{
-    return static_cast<std::size_t>(y * screenRowBytes + x / 8);
-}
-
-std::uint8_t bitOf(int x) { return static_cast<std::uint8_t>(0x80u >> (x % 8)); }
-
-bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx; }
-
 constexpr std::array<std::uint8_t, screenRowBytes> wholeRow = [] {
     std::array<std::uint8_t, screenRowBytes> row{};
     row.fill(0xFF);
@@ -170,8 +161,6 @@ int pixelOf(float coordinate)
     return static_cast<int>(whole);
 }
 
-void hideKeyLine(Display&) {}
-
 void graphicsMode(Display& display)
 {
     display.graphics = true;
@@ -219,11 +208,6 @@ void printText(Display& display, std::string_view text, LineEnd end)
     }
     if (end == LineEnd::NewLine)
         nextTextRow(display);
-}
-
-bool pixelAt(const Display& display, int x, int y)
-{
-    return onScreen(x, y) && (display.pixels[byteIndex(x, y)] & bitOf(x)) != 0;
 }
 
 void drawLine(Display& display, ScreenPoint p1, ScreenPoint p2, int colour, std::uint16_t style, LineShape shape)

@@ -341,13 +341,6 @@ void writeText(TextFileWriter& writer, std::string_view text)
     flushIfFull(writer);
 }
 
-void writeLine(TextFileWriter& writer, std::string_view text)
-{
-    writer.buffer.append(text);
-    writer.buffer.append("\r\n");
-    flushIfFull(writer);
-}
-
 void flushIfFull(TextFileWriter& writer)
 {
     if (writer.buffer.size() >= textWriterBufferSize)
@@ -362,13 +355,6 @@ void closeTextFile(TextFileWriter& writer)
     int error = closeChecked(std::exchange(writer.fd, -1));
     if (error != 0)
         stopOnFileError(error, writer.fileName);
-}
-
-void appendToFile(const std::string& fileName, std::string_view text)
-{
-    TextFileWriter writer = appendTextFile(fileName);
-    writeText(writer, text);
-    closeTextFile(writer);
 }
 
 namespace {
@@ -389,11 +375,6 @@ struct stat statusOfOpened(const std::string& fileName, int flags)
 }
 
 } // namespace
-
-std::uint64_t fileLength(const std::string& fileName)
-{
-    return static_cast<std::uint64_t>(statusOfOpened(fileName, O_RDONLY).st_size);
-}
 
 void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed)
 {
@@ -570,34 +551,6 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
         stopInDirectoryOf(error, file, replacement.targetName);
     }
     syncDirectoryOf(file);
-}
-
-void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup)
-{
-    FileReplacement replacement = beginReplacement(target);
-    struct Source {
-        int fd = -1;
-        ~Source()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (from.fd < 0)
-        stopOnFileError(errno, source);
-    std::vector<char> block(copyBlockSize);
-    for (;;) {
-        ssize_t got = ::read(from.fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            stopOnFileError(errno, source);
-        }
-        if (got == 0)
-            break;
-        writeReplacement(replacement, std::string_view(block.data(), static_cast<std::size_t>(got)));
-    }
-    commitReplacement(replacement, keepBackup);
 }
 
 } // namespace talvoren

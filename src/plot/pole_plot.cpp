@@ -115,7 +115,6 @@ void showRewriteProgress(Display& display)
 
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
 {
-    hideKeyLine(display);
     // Switching to graphics clears the screen and puts the cursor at row 1,
     // column 1: a second clear would change nothing.
     graphicsMode(display);

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "plot/small_font.h"
 #include "results/number_text.h"
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {

@@ -17,6 +17,7 @@
 #include "plot/entry_list.h"
 #include "plot/plot_trail.h"
 #include "poles/site_pole.h"
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {

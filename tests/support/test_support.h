@@ -11,6 +11,7 @@
 
 #include "datafile/rewrite.h"
 #include "platform/run_stop.h"
+#include "test_routines.h"
 
 namespace talvoren {
 struct Display;
