@@ -453,12 +453,6 @@ char* minutesText(char* at, float x)
     return at + kept;
 }
 
-void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
-{
-    OutputBlock block{&out};
-    writeAllRecords(data, store, block);
-}
-
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)
 {
     const DataFileShape shape = shapeOfDataText(dataText);

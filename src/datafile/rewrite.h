@@ -9,9 +9,7 @@
 
 namespace talvoren {
 
-struct FieldScanner;
 struct StoreReader;
-struct TextFileWriter;
 
 inline constexpr const char* rewriteFileName = "TALVOREN.$$2";
 
@@ -27,12 +25,6 @@ std::optional<float> roundTenth16(float x);
 // written from `at` on: a whole number of minutes 0 to 59 as two digits.
 // Gives the end of what it wrote.
 char* minutesText(char* at, float x);
-
-// Writes every record from the data scanner to out, with the results of the
-// store keyed by each SIT record's number after it; the store notes which
-// results were written. Stops with "Overflow" (the scanner's file name and
-// the record's line) for a value that roundTenth16 cannot hold.
-void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out);
 
 // The normalised text of a whole data file, given the store's lines; for
 // tests and tools that need no files. Reads the data through a scanner over

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "test_routines.h"
+
 namespace talvoren {
 namespace {
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "test_routines.h"
+
 namespace talvoren {
 namespace {
 

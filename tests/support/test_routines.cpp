@@ -94,4 +94,22 @@ SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
     return items;
 }
 
+DecimalDigits decimalDigitsOf(float x)
+{
+    const DigitRun run = exactDigits(x);
+    return {run.negative, std::string(run.digit.data(), static_cast<std::size_t>(run.count)), run.exponent};
+}
+
+DecimalDigits roundedToDigits(DecimalDigits value, int k)
+{
+    if (value.digits.empty()) {
+        value.digits.assign(1, '0'); // not = "0": GCC 12 warns wrongly about overlap at -O2
+        value.exponent = 0;
+    }
+    int count = static_cast<int>(value.digits.size());
+    roundDigits(value.digits.data(), count, value.exponent, k);
+    value.digits.resize(static_cast<std::size_t>(count));
+    return value;
+}
+
 } // namespace talvoren

@@ -8,6 +8,7 @@
 #include "datafile/record_layouts.h"
 #include "platform/display.h"
 #include "platform/file_system.h"
+#include "results/number_text.h"
 
 namespace talvoren {
 
@@ -31,5 +32,15 @@ void replaceFileContent(const std::string& source, const std::string& target, bo
 // each LF were CR LF.
 FieldScanner openLineFeedScanner(const std::string& fileName);
 SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
+
+// The digits of exactDigits as a text: |x| = digits × 10^exponent.
+struct DecimalDigits {
+    bool negative = false; // x < 0; negative zero counts as zero
+    std::string digits = "0";
+    int exponent = 0;
+};
+DecimalDigits decimalDigitsOf(float x);
+// roundDigits on the text.
+DecimalDigits roundedToDigits(DecimalDigits value, int k);
 
 } // namespace talvoren
