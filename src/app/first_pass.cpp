@@ -178,7 +178,7 @@ void finishRun(Run& run)
     if (isEmpty(run.store)) {
         removeStore(run.store);
     } else {
-        const StoredResults stored = readStore(run.store);
+        const StoredResults stored = readStore(run.store, run.switches.plainRoutes);
         StoreReader results = readerOf(stored);
         rewriteOrKeepResults(run, results);
         // The results written go from the store before anything else can

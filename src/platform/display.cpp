@@ -24,8 +24,14 @@ constexpr std::array<std::uint8_t, screenRowBytes> wholeRow = [] {
 
 void clearPixels(Display& display)
 {
-    for (int y = 0; y < screenHeightPx; ++y)
-        writeRowBytes(display, y, 0, wholeRow, 0);
+    for (int y = 0; y < screenHeightPx; ++y) {
+        if (!display.plainRoutes) {
+            writeRowBytes(display, y, 0, wholeRow, 0);
+            continue;
+        }
+        for (int x = 0; x < screenWidthPx; ++x)
+            setPixel(display, x, y, 0);
+    }
 }
 
 void clearTextRecord(Display& display)
@@ -99,6 +105,19 @@ int verticalOffset(int v)
 // set. The glyphs are gathered a character at a time, each looked up once.
 void drawCharacterRun(Display& display, int row, int column, std::string_view run)
 {
+    if (display.plainRoutes) {
+        // Every pixel of every cell, its glyph's bit as its colour.
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const TextGlyph& glyph = textGlyph(static_cast<unsigned char>(run[i]));
+            const int left = (column - 1 + static_cast<int>(i)) * textCellPx;
+            for (int r = 0; r < textCellPx; ++r) {
+                for (int b = 0; b < textCellPx; ++b)
+                    setPixel(display, left + b, (row - 1) * textCellPx + r,
+                             (glyph[static_cast<std::size_t>(r)] >> (7 - b)) & 1);
+            }
+        }
+        return;
+    }
     const int firstByte = column - 1;
     const std::span<const std::uint8_t> cells(wholeRow.data(), run.size());
     std::array<std::array<std::uint8_t, textColumns>, textCellPx> glyphRows;

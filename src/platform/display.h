@@ -75,8 +75,9 @@ struct Display {
     int cursorRow = 1;
     int cursorColumn = 1; // 1 to 80; 81 means "waiting after column 80"
     bool graphics = false;
-    // Every drawing pixel by pixel through setPixel, none of the row-at-a-time
-    // routes: the plain rules, for checking the quicker routes against.
+    // Every drawing, text cell and clear pixel by pixel through setPixel,
+    // none of the row-at-a-time routes and no remembered circle: the plain
+    // rules, for checking the quicker routes against.
     bool plainRoutes = false;
     // The circles drawn last, a few radii and centre places at a time; the
     // plain routes leave it alone.

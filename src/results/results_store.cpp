@@ -203,11 +203,12 @@ std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTa
     return line;
 }
 
-StoredResults readStoredResults(std::string bytes, const std::string& fileName)
+StoredResults readStoredResults(std::string bytes, const std::string& fileName, bool plainRoutes)
 {
     StoredResults stored;
     stored.bytes = std::move(bytes);
     FieldScanner scanner = scannerOverText(stored.bytes, fileName);
+    scanner.plainRoutes = plainRoutes;
     while (!atEnd(scanner)) {
         const long startLine = scanner.line;
         try {
@@ -349,7 +350,7 @@ void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, co
 
 bool isEmpty(const ResultsStore& store) { return lengthOf(store.fd) == 0; }
 
-StoredResults readStore(const ResultsStore& store)
+StoredResults readStore(const ResultsStore& store, bool plainRoutes)
 {
     std::string bytes;
     std::size_t length = 0;
@@ -366,7 +367,7 @@ StoredResults readStore(const ResultsStore& store)
         length += static_cast<std::size_t>(got);
     }
     bytes.resize(length);
-    return readStoredResults(std::move(bytes));
+    return readStoredResults(std::move(bytes), resultsStoreName, plainRoutes);
 }
 
 void replaceStore(ResultsStore& store, const std::string& bytes)
