@@ -24,7 +24,7 @@ std::optional<UnwritableItem> readSiteRecord(FieldScanner& scanner, SiteContext&
     // Written where it can be formed in full, then into the name's own
     // storage: no text of the full room is made for a name of a few characters.
     char name[numberTextRoom] = {};
-    site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber));
+    site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber, scanner.plainRoutes));
     if (!roundTenth16(items.further1))
         return UnwritableItem{11, items.further1};
     if (!roundTenth16(items.further2))

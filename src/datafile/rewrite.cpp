@@ -144,7 +144,7 @@ struct Line {
             put(' ');
         i(x);
     }
-    void minutes(float x) { at = minutesText(at, x); }
+    void minutes(float x) { at = minutesText(at, x, numbers.plainRoutes); }
     void endLine()
     {
         put('\r');
@@ -444,10 +444,10 @@ std::optional<float> roundTenth16(float x)
     return static_cast<float>(tenths / 10.0);
 }
 
-char* minutesText(char* at, float x)
+char* minutesText(char* at, float x, bool plainRoutes)
 {
     std::array<char, numberTextRoom> text{};
-    const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
+    const char* end = putTrimmedNumberText(text.data(), x + 100.0f, plainRoutes);
     const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
     std::memcpy(at, end - kept, kept);
     return at + kept;

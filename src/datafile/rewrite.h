@@ -23,8 +23,9 @@ struct RewriteOptions {
 std::optional<float> roundTenth16(float x);
 // The last two characters of the trimmed text of x + 100 (a single sum),
 // written from `at` on: a whole number of minutes 0 to 59 as two digits.
-// Gives the end of what it wrote.
-char* minutesText(char* at, float x);
+// Gives the end of what it wrote; the plain route of the number texts with
+// plainRoutes.
+char* minutesText(char* at, float x, bool plainRoutes);
 
 // The normalised text of a whole data file, given the store's lines; for
 // tests and tools that need no files. Reads the data through a scanner over

@@ -557,6 +557,14 @@ template <std::string (*textOf)(float)>
 
 } // namespace
 
+char* putNumberText(char* at, float x, bool plainRoutes) {
+    return plainRoutes ? putPlainText<plainNumberText>(at, x) : putNumberText(at, x);
+}
+
+char* putTrimmedNumberText(char* at, float x, bool plainRoutes) {
+    return plainRoutes ? putPlainText<plainTrimmedNumberText>(at, x) : putTrimmedNumberText(at, x);
+}
+
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
     if (cache.plainRoutes) [[unlikely]] {
         return putPlainText<plainTrimmedNumberText>(at, x);

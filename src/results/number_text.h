@@ -49,6 +49,10 @@ inline constexpr std::size_t numberTextRoom = 32;
 char* putNumberText(char* at, float x);
 char* putTrimmedNumberText(char* at, float x);
 char* putNumberItemText(char* at, float x);
+// The same by the plain route of plain_number_text.h when plainRoutes is
+// set, for the writers that are handed the plain-routes switch.
+char* putNumberText(char* at, float x, bool plainRoutes);
+char* putTrimmedNumberText(char* at, float x, bool plainRoutes);
 
 // The texts of the values met last, by their bits without the sign, for a
 // writer of many numbers: the values of a data file repeat so often (angles

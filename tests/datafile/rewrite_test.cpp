@@ -174,8 +174,10 @@ TEST(MinutesText, LastTwoCharactersOfTheShiftedValue)
     };
     for (const Case& c : std::vector<Case>{
              {5.0f, "05"}, {59.0f, "59"}, {0.0f, "00"}, {7.5f, ".5"}, {100.0f, "00"}, {-1.0f, "99"}, {-95.0f, "5"}}) {
-        char text[2];
-        EXPECT_EQ(std::string(text, minutesText(text, c.x)), c.expected) << c.x;
+        for (bool plainRoutes : {false, true}) {
+            char text[2];
+            EXPECT_EQ(std::string(text, minutesText(text, c.x, plainRoutes)), c.expected) << c.x << plainRoutes;
+        }
     }
 }
 
