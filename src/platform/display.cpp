@@ -24,14 +24,15 @@ constexpr std::array<std::uint8_t, screenRowBytes> wholeRow = [] {
 
 void clearPixels(Display& display)
 {
-    for (int y = 0; y < screenHeightPx; ++y) {
-        if (!display.plainRoutes) {
-            writeRowBytes(display, y, 0, wholeRow, 0);
-            continue;
+    if (display.plainRoutes) {
+        for (int y = 0; y < screenHeightPx; ++y) {
+            for (int x = 0; x < screenWidthPx; ++x)
+                setPixel(display, x, y, 0);
         }
-        for (int x = 0; x < screenWidthPx; ++x)
-            setPixel(display, x, y, 0);
+        return;
     }
+    for (int y = 0; y < screenHeightPx; ++y)
+        writeRowBytes(display, y, 0, wholeRow, 0);
 }
 
 void clearTextRecord(Display& display)

@@ -78,23 +78,31 @@ constexpr std::size_t labelRoomFor(std::size_t nameSize)
 
 // The label over labelRoomFor(name size) blanks from start: the fields
 // written over them; the label ends where the returned end is, the rest is
-// cut off.
-char* putEntryLabel(char* start, const PoleEntry& entry, bool plainRoutes)
+// cut off. The number texts by their plain route with plainRoutes.
+template <bool plainRoutes>
+char* putEntryLabel(char* start, const PoleEntry& entry)
 {
+    const auto number = [](char* to, float x) {
+        if constexpr (plainRoutes)
+            return putNumberText(to, x, true);
+        else
+            return putNumberText(to, x);
+    };
     char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
     at = std::max(at, start + nameFieldWidth);
     char* const alphaStart = at;
-    at = putNumberText(at, entry.siteAlpha95, plainRoutes);
-    // putNumberText may leave its own characters past the text's end.
+    at = number(at, entry.siteAlpha95);
+    // A number text may leave its own characters past the text's end.
     if (at < alphaStart + alphaFieldWidth)
         at = std::fill_n(at, alphaStart + alphaFieldWidth - at, ' ');
-    return putNumberText(at, static_cast<float>(sampleCountOf(entry.sampleList)), plainRoutes);
+    return number(at, static_cast<float>(sampleCountOf(entry.sampleList)));
 }
 
 std::string labelText(const PoleEntry& entry, bool plainRoutes)
 {
     std::string label(labelRoomFor(entry.entryName.size()), ' ');
-    label.resize(static_cast<std::size_t>(putEntryLabel(label.data(), entry, plainRoutes) - label.data()));
+    char* const end = plainRoutes ? putEntryLabel<true>(label.data(), entry) : putEntryLabel<false>(label.data(), entry);
+    label.resize(static_cast<std::size_t>(end - label.data()));
     return label;
 }
 
@@ -117,7 +125,7 @@ void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
     }
     std::array<char, labelRoomFor(numberTextRoom)> room;
     room.fill(' ');
-    const char* const end = putEntryLabel(room.data(), entry, false);
+    const char* const end = putEntryLabel<false>(room.data(), entry);
     drawSmallText(display, std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), place.row,
                   place.column + 1);
 }
