@@ -18,6 +18,7 @@
 #include "datafile/number_memo.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
@@ -395,18 +396,12 @@ void writeAllRecords(FieldScanner& data, StoreReader& store, OutputBlock& block)
 void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, OutputBlock& block)
 {
     std::vector<char> bytes(std::size_t{1} << 16);
-    auto at = static_cast<off_t>(offset);
-    for (;;) {
-        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            stopOnFileError(errno, fileName);
-        if (got == 0)
-            return;
-        handOnBytes(block, std::string_view(bytes.data(), static_cast<std::size_t>(got)));
-        at += got;
-    }
+    const int error = readAll(fd, static_cast<off_t>(offset), bytes, [&](std::string_view piece) {
+        handOnBytes(block, piece);
+        return true;
+    });
+    if (error != 0)
+        stopOnFileError(error, fileName);
 }
 
 // A file with both kinds of line end reads its LF-only lines into their

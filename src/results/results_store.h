@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor.h"
+
 namespace talvoren {
 
 struct MeanPole;
@@ -76,13 +78,7 @@ std::vector<float> keysNotInserted(const StoreReader& reader);
 
 // The store held by this run: open, and locked against every other run.
 struct ResultsStore {
-    int fd = -1;
-    ResultsStore() = default;
-    ResultsStore(const ResultsStore&) = delete;
-    ResultsStore& operator=(const ResultsStore&) = delete;
-    ResultsStore(ResultsStore&& other) noexcept;
-    ResultsStore& operator=(ResultsStore&& other) noexcept;
-    ~ResultsStore(); // closing the store lets the lock go
+    Descriptor file; // closing the store lets the lock go
 };
 
 // Creates the store when it is missing (an existing one keeps its content)

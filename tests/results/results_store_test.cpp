@@ -209,7 +209,7 @@ TEST(ResultsStore, RemoveDeletesTheStore)
     ResultsStore store = openResultsStore();
     removeStore(store);
     EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
-    EXPECT_EQ(store.fd, -1);
+    EXPECT_EQ(store.file.fd, -1);
 }
 
 TEST(ResultsStore, ReplaceStoreKeepsOnlyTheGivenBytes)
