@@ -3,7 +3,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
-#include "datafile/rewrite.h"
+#include "datafile/sixteen_bit_tenths.h"
 #include "results/number_text.h"
 
 namespace talvoren {

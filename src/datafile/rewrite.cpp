@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "datafile/number_memo.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
+#include "datafile/sixteen_bit_tenths.h"
 #include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
@@ -430,14 +430,6 @@ void copyBack(FileReplacement& copy, RewriteOptions options)
 }
 
 } // namespace
-
-std::optional<float> roundTenth16(float x)
-{
-    double tenths = std::nearbyint(10.0 * static_cast<double>(x));
-    if (!(tenths >= std::numeric_limits<std::int16_t>::min() && tenths <= std::numeric_limits<std::int16_t>::max()))
-        return std::nullopt;
-    return static_cast<float>(tenths / 10.0);
-}
 
 char* minutesText(char* at, float x, bool plainRoutes)
 {

@@ -4,7 +4,6 @@
 // inserted after each SIT record whose number keys a saved result; then the
 // rewritten text replaces the data file.
 
-#include <optional>
 #include <string>
 
 namespace talvoren {
@@ -18,9 +17,6 @@ struct RewriteOptions {
     bool plainRoutes = false; // the data read and the numbers written by their plain routes
 };
 
-// Ten times x rounded to a whole number, ties to even, divided by ten again;
-// nothing when that count of tenths does not fit 16 signed bits.
-std::optional<float> roundTenth16(float x);
 // The last two characters of the trimmed text of x + 100 (a single sum),
 // written from `at` on: a whole number of minutes 0 to 59 as two digits.
 // Gives the end of what it wrote; the plain route of the number texts with

@@ -14,6 +14,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
+#include "datafile/sixteen_bit_tenths.h"
 #include "platform/file_errors.h"
 #include "platform/run_stop.h"
 #include "results/results_store.h"
