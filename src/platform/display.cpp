@@ -104,6 +104,11 @@ int verticalOffset(int v)
 // and the rest of its cell in 0. Text cells are byte-aligned, so each pixel
 // row of the run is one stretch of whole bytes: cleared, then the glyphs' row
 // set. The glyphs are gathered a character at a time, each looked up once.
+// Measured by instruction counts on the generated 10 MB benchmark file and
+// its rewrite, against writing each cell's eight bytes in turn: the first
+// pass, short labels mostly, takes 0.6 % (comma form) and 0.4 % (normalised
+// form) more instructions this way, and a finishing run, with its text
+// screens, 0.4 % and 0.2 % fewer.
 void drawCharacterRun(Display& display, int row, int column, std::string_view run)
 {
     if (display.plainRoutes) {

@@ -57,7 +57,10 @@ char* putTrimmedNumberText(char* at, float x, bool plainRoutes);
 // The texts of the values met last, by their bits without the sign, for a
 // writer of many numbers: the values of a data file repeat so often (angles
 // to a tenth, counts, dates) that most of its numbers are found here. Each
-// text is formed once, exactly as above.
+// text is formed once, exactly as above. Measured by instruction counts on
+// the generated 10 MB benchmark file and its rewrite, a finishing run (first
+// pass and rewrite) takes 38 % more instructions on the comma form and 19 %
+// more on the normalised form without it.
 struct NumberTextCache {
     static constexpr int slotBits = 14;
     static constexpr std::size_t lengthPlace = 15; // text of at most 12 characters, its length here
