@@ -16,7 +16,7 @@
 #include "plot/pole_plot.h"
 #include "poles/site_pole.h"
 #include "poles/site_pole_memo.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/interruption.h"
 #include "platform/run_stop.h"
 #include "plot/pole_plot.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "results/results_store.h"
 #include "ui/selection_loop.h"
 

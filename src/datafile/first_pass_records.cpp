@@ -4,7 +4,7 @@
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
 #include "datafile/sixteen_bit_tenths.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 

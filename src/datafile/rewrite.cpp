@@ -22,7 +22,7 @@
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "results/results_store.h"
 
 namespace talvoren {

@@ -19,7 +19,7 @@
 #include "platform/run_stop.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 

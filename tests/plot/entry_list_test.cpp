@@ -10,7 +10,7 @@
 #include "datafile/records.h"
 #include "platform/display.h"
 #include "plot/small_font.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "test_routines.h"
 
 namespace talvoren {

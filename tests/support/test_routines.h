@@ -8,7 +8,7 @@
 #include "datafile/record_layouts.h"
 #include "platform/display.h"
 #include "platform/file_system.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 

@@ -14,8 +14,8 @@
 // Nothing here allocates except the string that receives the text (and a
 // NumberTextCache, once, when it is made).
 
-#include "results/number_text.h"
-#include "results/plain_number_text.h"
+#include "text/number_text.h"
+#include "text/plain_number_text.h"
 
 #include <algorithm>
 #include <array>
