@@ -9,7 +9,7 @@
 #include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "platform/file_errors.h"
 #include "platform/interruption.h"
 #include "platform/run_stop.h"

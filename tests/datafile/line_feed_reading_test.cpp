@@ -11,7 +11,7 @@
 
 #include "datafile/data_file_shape.h"
 #include "datafile/field_scanner.h"
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
 #include "results/results_store.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "platform/run_stop.h"
 #include "test_routines.h"
 

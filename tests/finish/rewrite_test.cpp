@@ -1,4 +1,4 @@
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 
 #include <gtest/gtest.h>
 
