@@ -12,10 +12,11 @@
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
 #include "platform/display.h"
+#include "plot/plot_trail.h"
 #include "plot/pole_plot.h"
 #include "poles/site_pole.h"
 #include "poles/site_pole_memo.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void plotOneEntry(benchmark::State& state) {
     display.plainRoutes = state.range(0) != 0;
     setUpPlotScreen(display, "Serra Geral - Rio Grande do Sul", "Derrames basalticos");
     static EntryTable table;
-    SiteContext site;
+    PlotTrail trail;
     Lcg rng;
     for (int n = 1; n <= entryCapacity; ++n) {
         PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
@@ -223,8 +224,8 @@ void plotOneEntry(benchmark::State& state) {
     for (auto _ : state) {
         n = n % entryCapacity + 1;
         table.count = n;
-        site.firstOfSite = n % 2 == 1; // two entries a site, joined by a dotted line
-        plotEntry(display, site, table, n);
+        trail.firstOfSite = n % 2 == 1; // two entries a site, joined by a dotted line
+        plotEntry(display, trail, table, n);
     }
     benchmark::DoNotOptimize(display.pixels.data());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

@@ -22,7 +22,7 @@
 #include "platform/presenter.h"
 #include "platform/png_writer.h"
 #include "platform/run_stop.h"
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "results/results_store.h"
 
 namespace talvoren {

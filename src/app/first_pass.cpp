@@ -10,12 +10,12 @@
 #include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/record_kind.h"
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "platform/file_errors.h"
 #include "platform/interruption.h"
 #include "platform/run_stop.h"
 #include "plot/pole_plot.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "results/results_store.h"
 #include "ui/selection_loop.h"
 
@@ -60,6 +60,7 @@ void onCollectionRecord(Run& run)
 
 void onSiteRecord(Run& run, long line, bool lookedAtBefore)
 {
+    startSite(run.trail);
     const SiteFindings findings = readSiteRecord(*run.dataFile, run.site);
     if (findings.unwritableTenths)
         noticeUnwritableSite(run, *findings.unwritableTenths, line);
@@ -76,9 +77,9 @@ void onSiteMeanRecord(Run& run, long line, bool lookedAtBefore)
     SiteMeanItems items = readSiteMeanRecord(*run.dataFile, run.table);
     if (!lookedAtBefore)
         tallySiteMeanFindings(run.findings, findingsOf(items), line);
-    if (enterSiteMean(std::move(items), run.site, run.table, run.driver.polarity, run.poleMemo.get()) ==
+    if (enterSiteMean(std::move(items), run.site, run.trail, run.table, run.driver.polarity, run.poleMemo.get()) ==
         EntryOutcome::Kept)
-        plotEntry(run.display, run.site, run.table, run.table.count, run.projectionMemo.get());
+        plotEntry(run.display, run.trail, run.table, run.table.count, run.projectionMemo.get());
 }
 
 // Reads records until the selection loop is due: a COL record while a
@@ -194,7 +195,7 @@ void finishRun(Run& run)
     if (isEmpty(run.store)) {
         removeStore(run.store);
     } else {
-        const StoredResults stored = readStore(run.store);
+        const StoredResults stored = readStore(run.store, run.switches.plainRoutes);
         StoreReader results = readerOf(stored);
         rewriteOrKeepResults(run, results);
         // The results written go from the store before anything else can

@@ -14,6 +14,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
 #include "platform/display.h"
+#include "plot/plot_trail.h"
 #include "plot/projection_memo.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
@@ -42,6 +43,7 @@ struct Run {
     DriverState driver;
     CollectionHeader header;
     SiteContext site;
+    PlotTrail trail;
     EntryTable table;
     MeanPole mean;
     Display display;

@@ -3,12 +3,22 @@
 // handed down through the run's own records; nothing below the driver reads
 // the environment.
 //
-//   TALVOREN_PLAIN_ROUTES=1  every fast path (record walks over bit masks,
-//                            in-place reads, memos, caches) gives way to its
-//                            plain route: the rules written out once, the
-//                            obvious way. Screens and files must come out
-//                            byte for byte the same; the differential tests
-//                            run the program both ways to show it.
+//   TALVOREN_PLAIN_ROUTES=1  the quick routes give way to their plain ones,
+//                            the rules written out once, the obvious way:
+//                            the scanner's items and record tags (of the data
+//                            file and of the store), the walk of the file's
+//                            shape, the memos of poles, projections and
+//                            numbers, the number texts of the rewrite (with
+//                            its cache), of the site names and of the entry
+//                            labels, and the display's lines, circles, text
+//                            cells, small-font texts and clears, pixel by
+//                            pixel. Two quick routes have no plain twin: the
+//                            scanner's moves over the bytes of a line that no
+//                            rule looks at, and the number texts of the
+//                            store's lines, the mean report and the messages.
+//                            Screens and files must come out byte for byte
+//                            the same; the differential tests run the
+//                            program both ways to show it.
 //   TALVOREN_READY_FD=N      once the interruption handlers are in place the
 //                            run writes one byte to file descriptor N and
 //                            closes it, so that a test can signal it without

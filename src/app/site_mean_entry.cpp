@@ -3,18 +3,19 @@
 #include <utility>
 
 #include "datafile/records.h"
+#include "plot/plot_trail.h"
 #include "plot/pole_plot.h"
 
 namespace talvoren {
 
-EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
-                           SitePoleMemo* memo)
+EntryOutcome enterSiteMean(SiteMeanItems&& items, const SiteContext& site, PlotTrail& trail, EntryTable& table,
+                           PolarityFilter polarity, SitePoleMemo* memo)
 {
     const EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, memo);
     if (!filterKeeps(polarity, pole.poleLat)) {
         // The slot is reused by the next record; the previous entry becomes
         // the last kept one (or the empty entry 0).
-        rememberPreviousEntry(site, table, table.count);
+        rememberPreviousEntry(trail, table, table.count);
         return EntryOutcome::Dropped;
     }
     if (table.count >= entryCapacity) {

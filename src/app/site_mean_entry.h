@@ -9,6 +9,7 @@
 namespace talvoren {
 
 struct SiteContext;
+struct PlotTrail;
 struct EntryTable;
 struct SitePoleMemo;
 
@@ -20,8 +21,8 @@ enum class EntryOutcome {
 
 // The pole at the site's position, with its terms from the memo (none: the
 // plain route). A dropped entry makes the last kept one (or the empty entry
-// 0) the previous entry, as the plot's joining lines need.
-EntryOutcome enterSiteMean(SiteMeanItems&& items, SiteContext& site, EntryTable& table, PolarityFilter polarity,
-                           SitePoleMemo* memo);
+// 0) the previous entry of the trail, as the plot's joining lines need.
+EntryOutcome enterSiteMean(SiteMeanItems&& items, const SiteContext& site, PlotTrail& trail, EntryTable& table,
+                           PolarityFilter polarity, SitePoleMemo* memo);
 
 } // namespace talvoren

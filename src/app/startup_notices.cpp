@@ -11,7 +11,7 @@ std::vector<std::string> startupNotices(const std::string& dataFileName, const R
 {
     std::vector<std::string> notices;
     if (!isEmpty(store)) {
-        std::size_t count = readStore(store).results.size();
+        std::size_t count = readStore(store, plainRoutes).results.size();
         std::ostringstream notice;
         notice << "Aviso: " << resultsStoreName << " já contém " << count
                << (count == 1 ? " resultado salvo" : " resultados salvos")

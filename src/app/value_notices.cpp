@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "results/results_store.h"
 
 namespace talvoren {

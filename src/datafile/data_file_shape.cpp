@@ -23,6 +23,7 @@
 #include <sys/platform/x86.h>
 #endif
 
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 
 namespace talvoren {
@@ -57,10 +58,8 @@ struct ByteSource {
         const auto blockBytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 18, to - from));
         const auto block = std::make_unique_for_overwrite<char[]>(blockBytes);
         while (from < to) { // a file cut short while it is walked ends the walk
-            const ssize_t got =
-                ::pread(fd, block.get(), std::min<std::uint64_t>(blockBytes, to - from), static_cast<off_t>(from));
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = readOnce(fd, block.get(), std::min<std::uint64_t>(blockBytes, to - from),
+                                         static_cast<off_t>(from));
             if (got <= 0 || !take(block.get(), static_cast<std::size_t>(got)))
                 return;
             from += static_cast<std::uint64_t>(got);
@@ -343,14 +342,12 @@ DataFileShape shapeOfDataFile(const std::string& fileName, ShapeWalk walk, bool 
     struct stat named {};
     if (::stat(fileName.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
         return DataFileShape{};
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
         return DataFileShape{};
     struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    const DataFileShape shape = regular ? shapeOfOpenFile(fd, status, walk, plainRoutes) : DataFileShape{};
-    ::close(fd);
-    return shape;
+    const bool regular = ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode);
+    return regular ? shapeOfOpenFile(file.fd, status, walk, plainRoutes) : DataFileShape{};
 }
 
 FieldScanner openScannerByLineEnds(const std::string& fileName, bool plainRoutes)
@@ -379,16 +376,12 @@ FieldScanner scannerOfDataFile(const std::string& fileName, bool plainRoutes)
         FieldScanner pipe = openScanner(fileName);
         std::string text;
         std::vector<char> block(std::size_t{1} << 16);
-        for (;;) {
-            const ssize_t got = ::read(pipe.fd, block.data(), block.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                stopOnFileError(errno, fileName);
-            if (got == 0)
-                break;
-            text.append(block.data(), static_cast<std::size_t>(got));
-        }
+        const int error = readAll(pipe.fd, atReadPosition, block, [&](std::string_view piece) {
+            text.append(piece);
+            return true;
+        });
+        if (error != 0)
+            stopOnFileError(error, fileName);
         closeScanner(pipe);
         return dataTextScanner(std::move(text), fileName);
     }

@@ -18,6 +18,7 @@
 #include "datafile/data_file_shape.h"
 #include "datafile/plain_items.h"
 #include "datafile/scanner_bytes.h"
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/run_stop.h"
 
@@ -138,10 +139,7 @@ void readNextBlock(FieldScanner& scanner, std::size_t keepFrom)
     const std::size_t room = scanner.lineFeedEnds ? blockSize / 2 : blockSize;
     char* to = scanner.buffer.data() + keep;
     char* readInto = scanner.lineFeedEnds ? to + blockSize / 2 : to;
-    ssize_t count = 0;
-    do
-        count = ::read(scanner.fd, readInto, room);
-    while (count < 0 && errno == EINTR);
+    const ssize_t count = readOnce(scanner.fd, readInto, room);
     if (count < 0)
         stopOnFileError(errno, scanner.fileName);
     auto size = static_cast<std::size_t>(count);
@@ -354,13 +352,6 @@ FieldScanner scannerOverText(std::string text, std::string fileName)
     scanner.bufferEnd = scanner.buffer.size();
     scanner.lastBlock = true;
     cutAtCtrlZ(scanner, 0);
-    return scanner;
-}
-
-FieldScanner openLineFeedScanner(const std::string& fileName)
-{
-    FieldScanner scanner = openScanner(fileName);
-    scanner.lineFeedEnds = true;
     return scanner;
 }
 

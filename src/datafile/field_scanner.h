@@ -72,9 +72,8 @@ FieldScanner openScanner(const std::string& fileName);
 // read in full); fileName is only used in messages.
 FieldScanner scannerOverText(std::string text, std::string fileName = {});
 void closeScanner(FieldScanner& scanner);
-// The same for a data file whose lines end with a LF alone, read as if each
-// LF were CR LF.
-FieldScanner openLineFeedScanner(const std::string& fileName);
+// The same for the text of a data file whose lines end with a LF alone, read
+// as if each LF were CR LF.
 FieldScanner lineFeedScannerOverText(std::string text, std::string fileName = {});
 
 // The bytes from the read position up to (not including) the first CR, or

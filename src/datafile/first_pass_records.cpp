@@ -3,8 +3,8 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
-#include "datafile/rewrite.h"
-#include "results/number_text.h"
+#include "datafile/rewritable_values.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 
@@ -28,11 +28,10 @@ SiteFindings readSiteRecord(FieldScanner& scanner, SiteContext& site)
     site.siteNumber = items.siteNumber;
     site.siteLat = siteCoordinate(items.latDegrees, items.latMinutes, items.latSeconds);
     site.siteLon = siteCoordinate(items.lonDegrees, items.lonMinutes, items.lonSeconds);
-    site.firstOfSite = true;
     // Written where it can be formed in full, then into the name's own
     // storage: no text of the full room is made for a name of a few characters.
     char name[numberTextRoom] = {};
-    site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber));
+    site.siteName.assign(name, putTrimmedNumberText(name, site.siteNumber, scanner.plainRoutes));
 
     SiteFindings findings;
     findings.notPlain = items.notPlain;

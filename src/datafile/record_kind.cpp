@@ -176,7 +176,7 @@ RecordKind readRecordKind(FieldScanner& scanner)
     }
     const std::size_t size = readTagInto(scanner, tag);
     if (size == 3)
-        return kindOfThree(tag);
+        return scanner.plainRoutes ? recordKindOf(std::string(tag, 3)) : kindOfThree(tag);
     return size == 0 ? RecordKind::Empty : RecordKind::Other;
 }
 

@@ -122,13 +122,6 @@ void skipBlockItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 'n', 'n'
 
 void skipSampleItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner); }
 
-SiteMeanItems readSiteMeanItems(FieldScanner& scanner)
-{
-    SiteMeanItems items;
-    readSiteMeanItemsInto(scanner, items);
-    return items;
-}
-
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 {
     items.notPlain = {};

@@ -115,8 +115,7 @@ SiteItems readSiteItems(FieldScanner& scanner);
 SitePlaceItems readSitePlaceItems(FieldScanner& scanner);
 void readBlockItems(FieldScanner& scanner, BlockItems& items);
 void readSampleItems(FieldScanner& scanner, SampleItems& items);
-SiteMeanItems readSiteMeanItems(FieldScanner& scanner);
-// readSiteMeanItems into items, whose sample list keeps its storage.
+// The items of a MED record into items, whose sample list keeps its storage.
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items);
 // The same layouts read past, for a reading that keeps nothing of them.
 void skipBlockItems(FieldScanner& scanner);

@@ -1,12 +1,10 @@
 #pragma once
 // What the records of the data file leave behind during the first pass: the
-// header of the most recent collection, the context of the most recent site
-// (with the previous entry drawn), and the table of the collection's entries.
+// header of the most recent collection, the context of the most recent site,
+// and the table of the collection's entries.
 
 #include <array>
 #include <string>
-
-#include "platform/display.h"
 
 namespace talvoren {
 
@@ -21,11 +19,6 @@ struct SiteContext {
     std::string siteName;   // trimmedNumberText of siteNumber
     float siteLat = 0;      // degrees, north positive
     float siteLon = 0;      // degrees, east positive
-    bool firstOfSite = true; // the next kept entry is the first of its site
-    std::string previousName;
-    float previousLon = 0;  // degrees
-    float previousLat = 0;  // degrees
-    ScreenPoint previousPoint{};
 };
 
 struct PoleEntry {

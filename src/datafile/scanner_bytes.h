@@ -12,7 +12,9 @@
 // Every rule below looks at the next byte with peekByte and takes it with
 // takeByte; a byte only looked at is what the rules call a character given
 // back. Runs of bytes that no rule treats specially are moved over in bulk
-// by takeRun, which keeps the per-byte cost of large files low.
+// by takeRun, which keeps the per-byte cost of large files low; the plain
+// routes of plain_items.h read every item a character at a time, but the
+// line skips and the rest-of-line reads take runs on both routes.
 //
 // "Directly after a LF" is always judged within one operation: the line
 // feed that ended the previous line belongs to the operation that read it,

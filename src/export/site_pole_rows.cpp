@@ -8,6 +8,7 @@
 #include "datafile/record_kind.h"
 #include "datafile/records.h"
 #include "plot/entry_list.h"
+#include "plot/plot_trail.h"
 #include "poles/site_pole.h"
 #include "poles/site_pole_memo.h"
 
@@ -54,6 +55,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
 
     CollectionHeader header;
     SiteContext site;
+    PlotTrail trail;
     // The pole of every site mean, with its terms remembered for the whole
     // reading unless the scanner is to take the plain routes.
     const std::unique_ptr<SitePoleMemo> memo = scanner.plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
@@ -86,6 +88,7 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             handOver(&header);
             break;
         case RecordKind::Site:
+            startSite(trail);
             readSiteRecord(scanner, site);
             siteName = remarkName ? std::move(*remarkName) : std::string();
             break;
@@ -121,16 +124,16 @@ void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink&
             row.vgpLat = pole.poleLat;
             row.vgpLon = pole.poleLon;
             if (joins == JoinInfo::With) {
-                row.join = joinPathOf(site, pole.poleLat);
-                row.previousLat = site.previousLat;
-                row.previousLon = site.previousLon;
+                row.join = joinPathOf(trail, site.siteName, pole.poleLat);
+                row.previousLat = trail.previousLat;
+                row.previousLon = trail.previousLon;
             }
             // The plot's own step after a kept entry, so that the joins are
             // the plot's.
             entry.entryName = site.siteName;
             entry.poleLat = pole.poleLat;
             entry.poleLon = pole.poleLon;
-            followKeptEntry(site, entry);
+            followKeptEntry(trail, entry);
             sink(row);
             break;
         }

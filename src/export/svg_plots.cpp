@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <sstream>
 
 #include "export/output_file.h"
@@ -24,7 +25,6 @@ constexpr double figureWidth = 900;
 constexpr double symbolRadius = 4.5;
 constexpr double meanMarkRadius = 7;
 constexpr double legendRowHeight = 16;
-constexpr double pi = 3.14159265358979323846;
 
 struct Point {
     double x = 0;
@@ -36,16 +36,6 @@ Point projected(double lonDeg, double latDeg)
 {
     const WorldPoint world = worldPointOf(static_cast<float>(lonDeg), static_cast<float>(latDeg));
     return {plotCentreX + plotRadius * static_cast<double>(world.u), plotCentreY - plotRadius * static_cast<double>(world.v)};
-}
-
-// The point of the frame at the mean longitude of two poles, taken across
-// the shorter arc.
-Point equatorCrossing(double lonDeg, double previousLonDeg)
-{
-    double mean = (lonDeg + previousLonDeg) / 2;
-    if (std::fabs(previousLonDeg - lonDeg) > 180)
-        mean -= 180;
-    return projected(mean, 0);
 }
 
 std::string number(double value)
@@ -86,8 +76,8 @@ void writeFrame(std::ostringstream& svg)
         << number(plotRadius) << "\"/>\n";
     // Ticks at the projected radii of latitudes 60 and 30 on both axes, a
     // cross at the centre, and across the frame at the four axis ends.
-    for (int j : {-30, -15, 0, 15, 30}) {
-        double offset = plotRadius * std::tan(j * pi / 180);
+    for (float tick : axisTickOffsets()) {
+        double offset = plotRadius * static_cast<double>(tick);
         svg << "<line x1=\"" << number(plotCentreX + offset) << "\" y1=\"" << number(plotCentreY - 6) << "\" x2=\""
             << number(plotCentreX + offset) << "\" y2=\"" << number(plotCentreY + 6) << "\"/>\n";
         svg << "<line x1=\"" << number(plotCentreX - 6) << "\" y1=\"" << number(plotCentreY - offset) << "\" x2=\""
@@ -95,7 +85,7 @@ void writeFrame(std::ostringstream& svg)
     }
     for (int lon : {0, 90, 180, 270}) {
         double d = plotRadius * 0.035;
-        double s = std::sin(lon * pi / 180), c = std::cos(lon * pi / 180);
+        double s = std::sin(lon * std::numbers::pi / 180), c = std::cos(lon * std::numbers::pi / 180);
         Point edge = projected(lon, 0);
         svg << "<line x1=\"" << number(edge.x - d * s) << "\" y1=\"" << number(edge.y + d * c) << "\" x2=\""
             << number(edge.x + d * s) << "\" y2=\"" << number(edge.y - d * c) << "\"/>\n";
@@ -113,7 +103,7 @@ void writeJoins(std::ostringstream& svg, const std::vector<SitePoleRow>& rows)
             svg << "<path class=\"join\" stroke-dasharray=\"2 3\" d=\"M" << pointText(from) << " L" << pointText(to)
                 << "\"/>\n";
         } else if (row.join == JoinPath::OverFrame) {
-            Point crossing = equatorCrossing(row.vgpLon, row.previousLon);
+            Point crossing = projected(equatorLongitude(row.vgpLon, row.previousLon), 0);
             svg << "<path class=\"join over-frame\" d=\"M" << pointText(from) << " L" << pointText(crossing)
                 << "\" stroke-dasharray=\"1 6\"/>\n";
             svg << "<path class=\"join over-frame\" d=\"M" << pointText(crossing) << " L" << pointText(to)
@@ -148,7 +138,7 @@ double degreesOf(const std::string& text)
 // around it, on the projection.
 std::string smallCirclePath(double lonDeg, double latDeg, double radiusDeg)
 {
-    const double toRad = pi / 180;
+    const double toRad = std::numbers::pi / 180;
     const double lat = latDeg * toRad;
     const double lon = lonDeg * toRad;
     const double radius = radiusDeg * toRad;

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "import/site_means.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 

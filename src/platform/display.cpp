@@ -16,15 +16,6 @@ namespace {
 // to such a point stays a finite walk and no conversion overflows.
 constexpr float farOffScreenPx = 1'000'000;
 
-std::size_t byteIndex(int x, int y)
-{
-    return static_cast<std::size_t>(y * screenRowBytes + x / 8);
-}
-
-std::uint8_t bitOf(int x) { return static_cast<std::uint8_t>(0x80u >> (x % 8)); }
-
-bool onScreen(int x, int y) { return x >= 0 && x < screenWidthPx && y >= 0 && y < screenHeightPx; }
-
 constexpr std::array<std::uint8_t, screenRowBytes> wholeRow = [] {
     std::array<std::uint8_t, screenRowBytes> row{};
     row.fill(0xFF);
@@ -33,6 +24,13 @@ constexpr std::array<std::uint8_t, screenRowBytes> wholeRow = [] {
 
 void clearPixels(Display& display)
 {
+    if (display.plainRoutes) {
+        for (int y = 0; y < screenHeightPx; ++y) {
+            for (int x = 0; x < screenWidthPx; ++x)
+                setPixel(display, x, y, 0);
+        }
+        return;
+    }
     for (int y = 0; y < screenHeightPx; ++y)
         writeRowBytes(display, y, 0, wholeRow, 0);
 }
@@ -106,8 +104,26 @@ int verticalOffset(int v)
 // and the rest of its cell in 0. Text cells are byte-aligned, so each pixel
 // row of the run is one stretch of whole bytes: cleared, then the glyphs' row
 // set. The glyphs are gathered a character at a time, each looked up once.
+// Measured by instruction counts on the generated 10 MB benchmark file and
+// its rewrite, against writing each cell's eight bytes in turn: the first
+// pass, short labels mostly, takes 0.6 % (comma form) and 0.4 % (normalised
+// form) more instructions this way, and a finishing run, with its text
+// screens, 0.4 % and 0.2 % fewer.
 void drawCharacterRun(Display& display, int row, int column, std::string_view run)
 {
+    if (display.plainRoutes) {
+        // Every pixel of every cell, its glyph's bit as its colour.
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const TextGlyph& glyph = textGlyph(static_cast<unsigned char>(run[i]));
+            const int left = (column - 1 + static_cast<int>(i)) * textCellPx;
+            for (int r = 0; r < textCellPx; ++r) {
+                for (int b = 0; b < textCellPx; ++b)
+                    setPixel(display, left + b, (row - 1) * textCellPx + r,
+                             (glyph[static_cast<std::size_t>(r)] >> (7 - b)) & 1);
+            }
+        }
+        return;
+    }
     const int firstByte = column - 1;
     const std::span<const std::uint8_t> cells(wholeRow.data(), run.size());
     std::array<std::array<std::uint8_t, textColumns>, textCellPx> glyphRows;
@@ -170,8 +186,6 @@ int pixelOf(float coordinate)
     return static_cast<int>(whole);
 }
 
-void hideKeyLine(Display&) {}
-
 void graphicsMode(Display& display)
 {
     display.graphics = true;
@@ -219,11 +233,6 @@ void printText(Display& display, std::string_view text, LineEnd end)
     }
     if (end == LineEnd::NewLine)
         nextTextRow(display);
-}
-
-bool pixelAt(const Display& display, int x, int y)
-{
-    return onScreen(x, y) && (display.pixels[byteIndex(x, y)] & bitOf(x)) != 0;
 }
 
 void drawLine(Display& display, ScreenPoint p1, ScreenPoint p2, int colour, std::uint16_t style, LineShape shape)

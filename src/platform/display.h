@@ -75,8 +75,9 @@ struct Display {
     int cursorRow = 1;
     int cursorColumn = 1; // 1 to 80; 81 means "waiting after column 80"
     bool graphics = false;
-    // Every drawing pixel by pixel through setPixel, none of the row-at-a-time
-    // routes: the plain rules, for checking the quicker routes against.
+    // Every drawing, text cell and clear pixel by pixel through setPixel,
+    // none of the row-at-a-time routes and no remembered circle: the plain
+    // rules, for checking the quicker routes against.
     bool plainRoutes = false;
     // The circles drawn last, a few radii and centre places at a time; the
     // plain routes leave it alone.
@@ -89,8 +90,6 @@ struct Display {
 // million pixels to the left or above: far off the screen, never overflowing.
 int pixelOf(float coordinate);
 
-// Nothing of the model changes: no key line is ever drawn.
-void hideKeyLine(Display& display);
 // Graphics showing; the screen and the text record cleared, cursor to (1, 1).
 void graphicsMode(Display& display);
 // Keeps the graphics screen in lastGraphics (when graphics were showing),
@@ -150,8 +149,6 @@ inline void writeRowBytes(Display& display, int y, int firstByte, std::span<cons
         displayDetail::writeByte(display, start + static_cast<std::size_t>(k - first), masks[static_cast<std::size_t>(k)],
                                  colour);
 }
-
-bool pixelAt(const Display& display, int x, int y);
 
 // Both ends are rounded; the line has one pixel per step along its longer
 // axis, both ends included, and is walked from the end with the smaller x

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/interruption.h"
 #include "platform/run_stop.h"
@@ -28,27 +29,11 @@ constexpr int maxNamingAttempts = 100;
 // size while it is written.
 constexpr std::uint64_t diskHandOverSize = std::uint64_t{8} << 20;
 
-// Writes all bytes, or returns the errno of the failure.
-int writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 void flushBuffer(TextFileWriter& writer)
 {
     if (writer.fd < 0 || writer.buffer.empty())
         return;
-    int error = writeAll(writer.fd, writer.buffer.data(), writer.buffer.size());
+    int error = writeAll(writer.fd, writer.buffer);
     writer.buffer.clear();
     if (error != 0)
         stopOnFileError(error, writer.fileName);
@@ -143,19 +128,13 @@ int nameUnnamedBeside(int fd, const std::string& beside, std::string& name)
 int copyAll(int from, int to, bool& readFailed)
 {
     std::vector<char> block(copyBlockSize);
-    for (;;) {
-        ssize_t got = ::read(from, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            readFailed = true;
-            return errno;
-        }
-        if (got == 0)
-            return 0;
-        if (int error = writeAll(to, block.data(), static_cast<std::size_t>(got)); error != 0)
-            return error;
-    }
+    int writeError = 0;
+    const int readError = readAll(from, atReadPosition, block, [&](std::string_view piece) {
+        writeError = writeAll(to, piece);
+        return writeError == 0;
+    });
+    readFailed = readError != 0;
+    return readFailed ? readError : writeError;
 }
 
 int closeChecked(int fd)
@@ -204,13 +183,12 @@ int makeBackup(const std::string& file, const std::string& backupName, mode_t pe
     if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EXDEV)
         return errno;
 
-    int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
+    const Descriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from.isOpen())
         return errno;
     std::string copyName;
     bool readFailed = false;
-    int error = writeCopyBeside(from, file, permissions, copyName, readFailed);
-    ::close(from);
+    int error = writeCopyBeside(from.fd, file, permissions, copyName, readFailed);
     if (error != 0)
         return error;
     if (::rename(copyName.c_str(), backupName.c_str()) != 0) {
@@ -224,11 +202,9 @@ int makeBackup(const std::string& file, const std::string& backupName, mode_t pe
 // directory has nothing more to do.
 void syncDirectoryOf(const std::string& file)
 {
-    int fd = ::open(directoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    const Descriptor directory(::open(directoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.isOpen())
+        ::fsync(directory.fd);
 }
 
 // What a file that is not a regular one is, for messages; empty for a
@@ -333,18 +309,11 @@ void writeText(TextFileWriter& writer, std::string_view text)
     // being copied into the buffer first.
     if (writer.fd >= 0 && text.size() >= textWriterBufferSize) {
         flushBuffer(writer);
-        if (int error = writeAll(writer.fd, text.data(), text.size()); error != 0)
+        if (int error = writeAll(writer.fd, text); error != 0)
             stopOnFileError(error, writer.fileName);
         return;
     }
     writer.buffer.append(text);
-    flushIfFull(writer);
-}
-
-void writeLine(TextFileWriter& writer, std::string_view text)
-{
-    writer.buffer.append(text);
-    writer.buffer.append("\r\n");
     flushIfFull(writer);
 }
 
@@ -364,36 +333,22 @@ void closeTextFile(TextFileWriter& writer)
         stopOnFileError(error, writer.fileName);
 }
 
-void appendToFile(const std::string& fileName, std::string_view text)
-{
-    TextFileWriter writer = appendTextFile(fileName);
-    writeText(writer, text);
-    closeTextFile(writer);
-}
-
 namespace {
 
 // The status of the file the name opens now, with the given open flags;
 // stops the run naming the file when it cannot be opened or looked at.
 struct stat statusOfOpened(const std::string& fileName, int flags)
 {
-    int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file(::open(fileName.c_str(), flags | O_CLOEXEC));
+    if (!file.isOpen())
         stopOnFileError(errno, fileName);
     struct stat status {};
-    int error = ::fstat(fd, &status) == 0 ? 0 : errno;
-    ::close(fd);
-    if (error != 0)
-        stopOnFileError(error, fileName);
+    if (::fstat(file.fd, &status) != 0)
+        stopOnFileError(errno, fileName);
     return status;
 }
 
 } // namespace
-
-std::uint64_t fileLength(const std::string& fileName)
-{
-    return static_cast<std::uint64_t>(statusOfOpened(fileName, O_RDONLY).st_size);
-}
 
 void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed)
 {
@@ -499,7 +454,7 @@ FileReplacement beginReplacement(const std::string& target)
 
 void writeReplacement(FileReplacement& replacement, std::string_view bytes)
 {
-    if (int error = writeAll(replacement.fd, bytes.data(), bytes.size()); error != 0)
+    if (int error = writeAll(replacement.fd, bytes); error != 0)
         stopOnFileError(error, replacement.targetName);
     replacement.written += bytes.size();
     if (replacement.written - replacement.handedToDisk >= diskHandOverSize) {
@@ -570,34 +525,6 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
         stopInDirectoryOf(error, file, replacement.targetName);
     }
     syncDirectoryOf(file);
-}
-
-void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup)
-{
-    FileReplacement replacement = beginReplacement(target);
-    struct Source {
-        int fd = -1;
-        ~Source()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (from.fd < 0)
-        stopOnFileError(errno, source);
-    std::vector<char> block(copyBlockSize);
-    for (;;) {
-        ssize_t got = ::read(from.fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            stopOnFileError(errno, source);
-        }
-        if (got == 0)
-            break;
-        writeReplacement(replacement, std::string_view(block.data(), static_cast<std::size_t>(got)));
-    }
-    commitReplacement(replacement, keepBackup);
 }
 
 } // namespace talvoren

@@ -44,17 +44,11 @@ TextFileWriter standardOutputWriter();
 TextFileWriter memoryTextWriter();
 
 void writeText(TextFileWriter& writer, std::string_view text);
-// The text followed by carriage return and line feed.
-void writeLine(TextFileWriter& writer, std::string_view text);
 // Hands the buffer to the file once it holds textWriterBufferSize bytes.
 void flushIfFull(TextFileWriter& writer);
 // Writes what is left and closes the file; a memory writer keeps its text.
 void closeTextFile(TextFileWriter& writer);
 
-// Appends text to the file (created when missing) and closes it again.
-void appendToFile(const std::string& fileName, std::string_view text);
-// The length in bytes of an existing file.
-std::uint64_t fileLength(const std::string& fileName);
 void removeFile(const std::string& fileName);
 
 // Stops the run with the file system's message when fileName cannot be
@@ -75,23 +69,20 @@ std::string baseNameOf(const std::string& path);
 // exist (or a link to nothing) gives the name the chain ends at.
 std::string resolvedFileName(const std::string& fileName);
 
-// Gives target the content of source so that at every moment target is
-// either wholly old or wholly new: the content is written to a temporary file
-// in the target's directory, flushed to disk and renamed over the target; the
-// target's permission bits are kept. With keepBackup the old content is kept
-// as the target's name with ".bak" appended (one generation; it shares the
-// old file itself when the file system allows a hard link). A symbolic link
-// stays a link: the file it points to is replaced. On any failure the run
-// stops with the message, the target untouched and no temporary file left.
-void replaceFileContent(const std::string& source, const std::string& target, bool keepBackup);
-
-// The same replacement for a content that is written while it is made: the
-// bytes go to the temporary file beside the target as they come, and the
-// disk starts writing them at once, so that the flush before the rename has
-// little left to wait for. Where the file system allows, the temporary file
-// has no name until it is complete, so that not even a run that is killed
-// leaves it behind. A replacement that is not committed removes its
-// temporary file when it goes; the target is then untouched.
+// A new content for a target file, written while it is made, so that at
+// every moment the target is either wholly old or wholly new: the bytes go to
+// a temporary file in the target's directory as they come, and the disk
+// starts writing them at once, so that the flush before the rename has
+// little left to wait for; the file is then renamed over the target, whose
+// permission bits are kept. With keepBackup the old content is kept as the
+// target's name with ".bak" appended (one generation; it shares the old file
+// itself when the file system allows a hard link). A symbolic link stays a
+// link: the file it points to is replaced. On any failure the run stops with
+// the message, the target untouched and no temporary file left. Where the
+// file system allows, the temporary file has no name until it is complete,
+// so that not even a run that is killed leaves it behind. A replacement that
+// is not committed removes its temporary file when it goes; the target is
+// then untouched.
 struct FileReplacement {
     std::string targetName; // as given, for messages
     std::string file;       // the file the name stands for (links followed)

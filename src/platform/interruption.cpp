@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/descriptor.h"
 #include "platform/run_stop.h"
 
 namespace talvoren {
@@ -42,23 +43,12 @@ bool exitHookRegistered = false;
 volatile std::sig_atomic_t holding = 0;
 volatile std::sig_atomic_t heldSignal = 0;
 
-void writeAll(int fd, const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written <= 0)
-            return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 [[noreturn]] void endInterrupted(int signalNumber)
 {
     restoreRememberedTerminal();
     if (signalNumber > 0 && static_cast<std::size_t>(signalNumber) < messages.size()) {
         const PreparedMessage& message = messages[static_cast<std::size_t>(signalNumber)];
-        writeAll(STDERR_FILENO, message.text.data(), message.length);
+        writeAll(STDERR_FILENO, std::string_view(message.text.data(), message.length));
     }
     ::_exit(128 + signalNumber);
 }
@@ -142,7 +132,7 @@ void restoreRememberedTerminal()
     if (!remembered.active)
         return;
     remembered.active = 0;
-    writeAll(remembered.outputFd, remembered.reset.data(), remembered.resetLength);
+    writeAll(remembered.outputFd, std::string_view(remembered.reset.data(), remembered.resetLength));
     ::tcsetattr(remembered.inputFd, TCSAFLUSH, &remembered.settings);
 }
 

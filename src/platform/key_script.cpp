@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/display.h"
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/run_stop.h"
 
@@ -106,19 +107,15 @@ std::string readScriptText(int fd, const std::string& scriptName)
         refuseScript(scriptName, "a key script must not be longer than " + sizeLimitText);
     std::string text;
     std::array<char, 1 << 16> block{};
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            stopOnFileError(errno, scriptName);
-        }
-        if (got == 0)
-            return text;
-        if (text.size() + static_cast<std::size_t>(got) > keyScriptSizeLimit)
+    const int error = readAll(fd, atReadPosition, block, [&](std::string_view piece) {
+        if (text.size() + piece.size() > keyScriptSizeLimit)
             refuseScript(scriptName, "a key script must not be longer than " + sizeLimitText);
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
+        text.append(piece);
+        return true;
+    });
+    if (error != 0)
+        stopOnFileError(error, scriptName);
+    return text;
 }
 
 } // namespace
@@ -165,15 +162,8 @@ KeyScript readKeyScript(const std::string& fileName)
 {
     if (fileName.empty())
         return parseKeyScript(readScriptText(STDIN_FILENO, "<stdin>"), "<stdin>");
-    struct Opened {
-        int fd;
-        ~Opened()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } script{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (script.fd < 0)
+    const Descriptor script(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!script.isOpen())
         stopOnFileError(errno, fileName);
     return parseKeyScript(readScriptText(script.fd, fileName), fileName);
 }

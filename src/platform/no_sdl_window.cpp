@@ -13,11 +13,7 @@ const char* const noWindowSupport =
 
 bool windowSupportBuiltIn() { return false; }
 
-const std::string& windowLibraryFault()
-{
-    static const std::string fault = "construído sem SDL2";
-    return fault;
-}
+std::string windowLibraryFault() { return "construído sem SDL2"; }
 
 bool windowServerAnswers() { return false; }
 

@@ -14,8 +14,6 @@ namespace talvoren {
 
 namespace {
 
-constexpr const char* badFormatMessage = "Bad file format";
-
 // libpng reports a failure by calling these; the write below turns it into a
 // return value, silently, and the caller stops the run with its own message.
 void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -69,39 +67,6 @@ void writeScreenPng(const std::string& fileName, const ScreenPixels& pixels)
     }
     if (!written)
         stopOnFileError(failure, fileName);
-}
-
-ScreenPixels readScreenPng(const std::string& fileName)
-{
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr)
-        stopOnFileError(errno, fileName);
-
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> grey;
-    bool read = png_image_begin_read_from_stdio(&image, file) != 0;
-    if (read && (image.width != screenWidthPx || image.height != screenHeightPx))
-        read = false;
-    if (read) {
-        image.format = PNG_FORMAT_GRAY;
-        grey.resize(PNG_IMAGE_SIZE(image));
-        read = png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) != 0;
-    }
-    png_image_free(&image);
-    std::fclose(file);
-    if (!read)
-        stopRun(badFormatMessage, fileName);
-
-    ScreenPixels pixels{};
-    for (int y = 0; y < screenHeightPx; ++y) {
-        for (int x = 0; x < screenWidthPx; ++x) {
-            if (grey[static_cast<std::size_t>(y * screenWidthPx + x)] >= 128)
-                pixels[static_cast<std::size_t>(y * screenRowBytes + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-        }
-    }
-    return pixels;
 }
 
 } // namespace talvoren

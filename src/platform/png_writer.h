@@ -12,10 +12,4 @@ namespace talvoren {
 // opened or written stops the run with the file-system message.
 void writeScreenPng(const std::string& fileName, const ScreenPixels& pixels);
 
-// Reads a 640 by 200 PNG back into a plane: light pixels (grey 128 or more,
-// whatever the file's colour format) become 1. A file that cannot be opened
-// stops the run with the file-system message; one that is no readable PNG of
-// that size stops it with "Bad file format".
-ScreenPixels readScreenPng(const std::string& fileName);
-
 } // namespace talvoren

@@ -66,10 +66,12 @@ struct SdlFunctions {
     decltype(&SDL_FlashWindow) flashWindow = nullptr;
 };
 
-// Filled when the library is loaded; used only once windowLibraryFault()
-// has found it complete.
-SdlFunctions sdl;
-void* sdlLibrary = nullptr;
+// The library as loaded, with its functions; used only once loadSdl has
+// found it complete.
+struct SdlLibrary {
+    void* handle = nullptr;
+    SdlFunctions functions;
+};
 
 // Sonames of SDL 2 on Linux: the run-time one first, then the development
 // links, which some installations have alone.
@@ -94,9 +96,11 @@ void resolve(void* library, const char* name, Function& pointer, std::string& fa
 }
 
 // Loads the library and finds its functions; gives why it cannot be used,
-// or an empty text when it can.
-std::string loadSdl()
+// or an empty text when it can. Loading it again is only a look-up: the
+// process has it already.
+std::string loadSdl(SdlLibrary& loaded)
 {
+    SdlFunctions& sdl = loaded.functions;
     void* library = nullptr;
     std::string firstFailure;
     for (const char* name : sdlLibraryNames) {
@@ -138,13 +142,13 @@ std::string loadSdl()
     resolve(library, "SDL_ShowSimpleMessageBox", sdl.showSimpleMessageBox, fault);
     std::string optionalFault;
     resolve(library, "SDL_FlashWindow", sdl.flashWindow, optionalFault);
-    sdlLibrary = library;
+    loaded.handle = library;
     return fault;
 }
 
 bool isNoDisplayDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
-void prepareSdl()
+void prepareSdl(const SdlFunctions& sdl)
 {
     // The program handles SIGINT and SIGTERM itself (see interruption.h);
     // SDL would turn them into a quit event that nobody polls during a pass
@@ -184,14 +188,14 @@ struct QuietStandardError {
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 };
 
-bool openVideo()
+bool openVideo(const SdlFunctions& sdl)
 {
-    prepareSdl();
+    prepareSdl(sdl);
     QuietStandardError quiet;
     return sdl.initSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-std::string sdlError(const char* what) { return std::string(what) + ": " + sdl.getError(); }
+std::string sdlError(const SdlFunctions& sdl, const char* what) { return std::string(what) + ": " + sdl.getError(); }
 
 // Splits UTF-8 text into its characters.
 std::vector<std::string> charactersOf(std::string_view text)
@@ -243,6 +247,9 @@ std::optional<std::string> keyOfPress(const SDL_Keysym& keysym)
 }
 
 struct SdlWindowPresenter final : Presenter {
+    SdlFunctions sdl;
+    void* sdlLibrary = nullptr;
+    X11Window x11;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -254,11 +261,12 @@ struct SdlWindowPresenter final : Presenter {
     std::optional<FramePicture> shown;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(screenWidthPx * screenHeightPx, darkColour);
 
-    SdlWindowPresenter(const std::string& title, const std::vector<std::string>& notices)
+    SdlWindowPresenter(const SdlLibrary& library, const std::string& title, const std::vector<std::string>& notices)
+        : sdl(library.functions), sdlLibrary(library.handle)
     {
         installInterruptionHandlers();
-        if (!openVideo())
-            refuse(sdlError("Não foi possível abrir a janela"));
+        if (!openVideo(sdl))
+            refuse(sdlError(sdl, "Não foi possível abrir a janela"));
         videoOpen = true;
         createWindow(title);
         showNotices(title, notices);
@@ -273,19 +281,19 @@ struct SdlWindowPresenter final : Presenter {
         window = sdl.createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window)
-            refuse(sdlError("Não foi possível abrir a janela"));
+            refuse(sdlError(sdl, "Não foi possível abrir a janela"));
         sdl.setWindowMinimumSize(window, smallestWindowSize.width, smallestWindowSize.height);
         renderer = sdl.createRenderer(window, -1, 0);
         if (!renderer)
-            refuse(sdlError("Não foi possível desenhar na janela"));
+            refuse(sdlError(sdl, "Não foi possível desenhar na janela"));
         texture = sdl.createTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidthPx,
                                     screenHeightPx);
         if (!texture)
-            refuse(sdlError("Não foi possível desenhar na janela"));
+            refuse(sdlError(sdl, "Não foi possível desenhar na janela"));
         sdl.startTextInput();
         // After the renderer: making it may have replaced the window system's
         // window under the SDL window.
-        adjustX11Window(sdlLibrary, window, title, smallestWindowSize.width, smallestWindowSize.height);
+        x11 = adjustX11Window(sdlLibrary, window, title, smallestWindowSize.width, smallestWindowSize.height);
     }
 
     // A desktop user who starts the window never sees standard error: the
@@ -422,7 +430,7 @@ struct SdlWindowPresenter final : Presenter {
             sdl.destroyRenderer(renderer);
         if (window) {
             sdl.destroyWindow(window);
-            settleX11Window();
+            settleX11Window(x11);
         }
         texture = nullptr;
         renderer = nullptr;
@@ -447,10 +455,10 @@ struct SdlWindowPresenter final : Presenter {
 
 bool windowSupportBuiltIn() { return true; }
 
-const std::string& windowLibraryFault()
+std::string windowLibraryFault()
 {
-    static const std::string fault = loadSdl();
-    return fault;
+    SdlLibrary library;
+    return loadSdl(library);
 }
 
 bool windowServerAnswers()
@@ -459,7 +467,9 @@ bool windowServerAnswers()
     const bool driverNamed = named && *named;
     if (!driverNamed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return false;
-    if (!windowLibraryFault().empty() || !openVideo())
+    SdlLibrary library;
+    const SdlFunctions& sdl = library.functions;
+    if (!loadSdl(library).empty() || !openVideo(sdl))
         return false;
     const char* driver = sdl.getCurrentVideoDriver();
     const bool answers = driver && (driverNamed || !isNoDisplayDriver(driver));
@@ -469,10 +479,11 @@ bool windowServerAnswers()
 
 std::unique_ptr<Presenter> makeWindowPresenter(const std::string& title, const std::vector<std::string>& notices)
 {
-    if (!windowLibraryFault().empty())
-        stopRunWithStatus("Não foi possível abrir a janela: " + windowLibraryFault(),
-                          static_cast<int>(ExitStatus::Usage));
-    return std::make_unique<SdlWindowPresenter>(title, notices);
+    SdlLibrary library;
+    const std::string fault = loadSdl(library);
+    if (!fault.empty())
+        stopRunWithStatus("Não foi possível abrir a janela: " + fault, static_cast<int>(ExitStatus::Usage));
+    return std::make_unique<SdlWindowPresenter>(library, title, notices);
 }
 
 } // namespace talvoren

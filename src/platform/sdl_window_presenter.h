@@ -15,10 +15,11 @@ struct Presenter;
 
 bool windowSupportBuiltIn();
 
-// Loads the window library at the first call. Empty when it is loaded and
+// Loads the window library; once loaded it stays for the rest of the
+// process, and a later call only finds it again. Empty when it is loaded and
 // has every function the window uses; else the loader's reason, such as
 // "libSDL2-2.0.so.0: cannot open shared object file: No such file or directory".
-const std::string& windowLibraryFault();
+std::string windowLibraryFault();
 
 // Whether a display server answers: the video driver SDL settles on is a
 // real one (with no display server SDL quietly picks its "offscreen" or

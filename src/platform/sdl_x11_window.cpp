@@ -29,30 +29,35 @@ struct XlibFunctions {
     decltype(&XSync) sync = nullptr;
 };
 
-XlibFunctions x;
-
 template <typename Function> bool find(void* library, const char* name, Function& pointer)
 {
     pointer = reinterpret_cast<Function>(::dlsym(library, name));
     return pointer != nullptr;
 }
 
-bool findXlib()
+// The libX11 that SDL's X11 driver has loaded, or null when it is not loaded
+// or lacks one of the functions.
+void* findXlib(XlibFunctions& x)
 {
     void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr)
-        return false;
-    return find(library, "XSetErrorHandler", x.setErrorHandler) && find(library, "XInternAtom", x.internAtom) &&
+        return nullptr;
+    const bool found = find(library, "XSetErrorHandler", x.setErrorHandler) && find(library, "XInternAtom", x.internAtom) &&
            find(library, "XChangeProperty", x.changeProperty) &&
            find(library, "XAllocSizeHints", x.allocSizeHints) &&
            find(library, "XGetWMNormalHints", x.getWMNormalHints) &&
            find(library, "XSetWMNormalHints", x.setWMNormalHints) && find(library, "XFree", x.free) &&
            find(library, "XFlush", x.flush) && find(library, "XSync", x.sync);
+    if (found)
+        return library;
+    ::dlclose(library);
+    return nullptr;
 }
 
-// Set by the error handler, read by the presenter between frames.
+// Xlib calls its error handler with no room for a state of the caller's: what
+// the handler reads and sets lives here. windowDestroyed is set by the
+// handler and read by the presenter between frames.
 volatile std::sig_atomic_t windowDestroyed = 0;
-::Display* watchedDisplay = nullptr;
 Window watchedWindow = 0;
 XErrorHandler previousHandler = nullptr;
 
@@ -79,7 +84,7 @@ std::string latin1Of(const std::string& utf8)
     return latin1;
 }
 
-void setTitle(::Display* display, Window window, const std::string& utf8Title)
+void setTitle(const XlibFunctions& x, ::Display* display, Window window, const std::string& utf8Title)
 {
     const std::string title = isValidUtf8(utf8Title) ? utf8Title : "TALVOREN";
     const Atom utf8String = x.internAtom(display, "UTF8_STRING", False);
@@ -94,7 +99,7 @@ void setTitle(::Display* display, Window window, const std::string& utf8Title)
     }
 }
 
-void setMinimumSize(::Display* display, Window window, int width, int height)
+void setMinimumSize(const XlibFunctions& x, ::Display* display, Window window, int width, int height)
 {
     XSizeHints* hints = x.allocSizeHints();
     if (hints == nullptr)
@@ -111,38 +116,41 @@ void setMinimumSize(::Display* display, Window window, int width, int height)
 
 } // namespace
 
-void adjustX11Window(void* sdlLibrary, SDL_Window* window, const std::string& utf8Title, int minimumWidth,
-                     int minimumHeight)
+X11Window adjustX11Window(void* sdlLibrary, SDL_Window* window, const std::string& utf8Title, int minimumWidth,
+                          int minimumHeight)
 {
     decltype(&SDL_GetWindowWMInfo) getWindowWMInfo = nullptr;
     if (sdlLibrary == nullptr || !find(sdlLibrary, "SDL_GetWindowWMInfo", getWindowWMInfo))
-        return;
+        return {};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (getWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return;
-    static const bool found = findXlib();
-    if (!found)
-        return;
-    watchedDisplay = info.info.x11.display;
+        return {};
+    XlibFunctions x;
+    void* xlib = findXlib(x);
+    if (xlib == nullptr)
+        return {};
     watchedWindow = info.info.x11.window;
     windowDestroyed = 0;
     XErrorHandler replaced = x.setErrorHandler(onXError);
     if (replaced != onXError)
         previousHandler = replaced;
-    setTitle(info.info.x11.display, info.info.x11.window, utf8Title);
-    setMinimumSize(info.info.x11.display, info.info.x11.window, minimumWidth, minimumHeight);
+    setTitle(x, info.info.x11.display, info.info.x11.window, utf8Title);
+    setMinimumSize(x, info.info.x11.display, info.info.x11.window, minimumWidth, minimumHeight);
     x.flush(info.info.x11.display);
+    return {xlib, info.info.x11.display};
 }
 
 bool x11WindowDestroyed() { return windowDestroyed != 0; }
 
-void settleX11Window()
+void settleX11Window(X11Window& window)
 {
-    if (watchedDisplay == nullptr)
+    decltype(&XSync) sync = nullptr;
+    if (window.connection == nullptr || !find(window.xlib, "XSync", sync))
         return;
-    x.sync(watchedDisplay, False);
-    watchedDisplay = nullptr;
+    sync(static_cast<::Display*>(window.connection), False);
+    ::dlclose(window.xlib);
+    window = {};
     watchedWindow = 0;
 }
 

@@ -10,10 +10,18 @@ struct SDL_Window;
 
 namespace talvoren {
 
+// The X11 side of one adjusted window, held by its presenter: the libX11
+// that SDL's X11 driver loaded, and the window's connection to the X server.
+// Both are null for a window of any other driver.
+struct X11Window {
+    void* xlib = nullptr;
+    void* connection = nullptr; // Xlib's Display
+};
+
 // sdlLibrary is the handle of the loaded SDL library. Installs, once, the
 // handler for X protocol errors that notices the window's destruction.
-void adjustX11Window(void* sdlLibrary, SDL_Window* window, const std::string& utf8Title, int minimumWidth,
-                     int minimumHeight);
+X11Window adjustX11Window(void* sdlLibrary, SDL_Window* window, const std::string& utf8Title, int minimumWidth,
+                          int minimumHeight);
 
 // The window of the last adjustX11Window was destroyed by someone else: the
 // X server refused a request about it as a window that does not exist.
@@ -23,7 +31,7 @@ bool x11WindowDestroyed();
 // to the X server: the replies to the last requests about the window reach
 // the handler here. Closing the connection puts Xlib's own handler back
 // first, which would end the process on an error about a window that was
-// already gone.
-void settleX11Window();
+// already gone. The window is then no longer watched.
+void settleX11Window(X11Window& window);
 
 } // namespace talvoren

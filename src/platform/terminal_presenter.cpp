@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/descriptor.h"
 #include "platform/interruption.h"
 #include "platform/live_frame.h"
 #include "platform/presenter.h"
@@ -41,17 +42,8 @@ struct TerminalSize {
     bool operator==(const TerminalSize&) const = default;
 };
 
-void writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // the terminal is gone; the read side notices
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
+// A terminal that is gone is noticed by the read side.
+void writeToTerminal(int fd, std::string_view bytes) { writeAll(fd, bytes); }
 
 // Waits up to timeoutMs for input, then reads what is there. nullopt: the
 // terminal hung up.
@@ -107,7 +99,7 @@ struct TerminalPresenter final : Presenter {
         rememberTerminal(inputFd, userSettings, outputFd, resetSequence);
         active = true;
         ::tcsetattr(inputFd, TCSANOW, &raw);
-        writeAll(outputFd, takeOverSequence);
+        writeToTerminal(outputFd, takeOverSequence);
         sixel = askForSixel();
     }
 
@@ -115,7 +107,7 @@ struct TerminalPresenter final : Presenter {
 
     bool askForSixel()
     {
-        writeAll(outputFd, deviceAttributesQuery);
+        writeToTerminal(outputFd, deviceAttributesQuery);
         std::string received;
         const auto deadline = FrameClock::now() + std::chrono::milliseconds(deviceAttributesWaitMs);
         for (;;) {
@@ -220,7 +212,7 @@ struct TerminalPresenter final : Presenter {
             }
             shown = picture;
         }
-        writeAll(outputFd, out);
+        writeToTerminal(outputFd, out);
         shownSize = size;
     }
 
@@ -249,7 +241,7 @@ struct TerminalPresenter final : Presenter {
     void ringBell() override
     {
         if (active)
-            writeAll(outputFd, "\a");
+            writeToTerminal(outputFd, "\a");
     }
 
     void restore() override

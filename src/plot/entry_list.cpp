@@ -7,7 +7,7 @@
 #include "datafile/records.h"
 #include "platform/display.h"
 #include "plot/small_font.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 
@@ -78,27 +78,37 @@ constexpr std::size_t labelRoomFor(std::size_t nameSize)
 
 // The label over labelRoomFor(name size) blanks from start: the fields
 // written over them; the label ends where the returned end is, the rest is
-// cut off.
+// cut off. The number texts by their plain route with plainRoutes.
+template <bool plainRoutes>
 char* putEntryLabel(char* start, const PoleEntry& entry)
 {
+    const auto number = [](char* to, float x) {
+        if constexpr (plainRoutes)
+            return putNumberText(to, x, true);
+        else
+            return putNumberText(to, x);
+    };
     char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
     at = std::max(at, start + nameFieldWidth);
     char* const alphaStart = at;
-    at = putNumberText(at, entry.siteAlpha95);
-    // putNumberText may leave its own characters past the text's end.
+    at = number(at, entry.siteAlpha95);
+    // A number text may leave its own characters past the text's end.
     if (at < alphaStart + alphaFieldWidth)
         at = std::fill_n(at, alphaStart + alphaFieldWidth - at, ' ');
-    return putNumberText(at, static_cast<float>(sampleCountOf(entry.sampleList)));
+    return number(at, static_cast<float>(sampleCountOf(entry.sampleList)));
+}
+
+std::string labelText(const PoleEntry& entry, bool plainRoutes)
+{
+    std::string label(labelRoomFor(entry.entryName.size()), ' ');
+    char* const end = plainRoutes ? putEntryLabel<true>(label.data(), entry) : putEntryLabel<false>(label.data(), entry);
+    label.resize(static_cast<std::size_t>(end - label.data()));
+    return label;
 }
 
 } // namespace
 
-std::string entryLabelText(const PoleEntry& entry)
-{
-    std::string label(labelRoomFor(entry.entryName.size()), ' ');
-    label.resize(static_cast<std::size_t>(putEntryLabel(label.data(), entry) - label.data()));
-    return label;
-}
+std::string entryLabelText(const PoleEntry& entry) { return labelText(entry, false); }
 
 void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMOSTRAS", 3, firstListColumn); }
 
@@ -107,14 +117,17 @@ void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
     const ListPlace place = listPlaceOf(entryIndex);
     // One label is drawn for every entry read: formed on the stack, not in a
     // string of its own, wherever the name is no longer than a number text,
-    // as every name the first pass makes is.
-    if (entry.entryName.size() > numberTextRoom) {
-        drawSmallText(display, entryLabelText(entry), place.row, place.column + 1);
+    // as every name the first pass makes is. Measured by instruction counts
+    // on the generated 10 MB benchmark file, the string costs the first pass
+    // 2.5 % more on the comma form and 1.4 % on the normalised form. The
+    // plain routes take the string, and the plain number texts.
+    if (display.plainRoutes || entry.entryName.size() > numberTextRoom) {
+        drawSmallText(display, labelText(entry, display.plainRoutes), place.row, place.column + 1);
         return;
     }
     std::array<char, labelRoomFor(numberTextRoom)> room;
     room.fill(' ');
-    const char* const end = putEntryLabel(room.data(), entry);
+    const char* const end = putEntryLabel<false>(room.data(), entry);
     drawSmallText(display, std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), place.row,
                   place.column + 1);
 }

@@ -1,29 +1,30 @@
 #include "plot/join_path.h"
 
 #include "datafile/records.h"
+#include "plot/plot_trail.h"
 
 namespace talvoren {
 
-JoinPath joinPathOf(const SiteContext& site, float latDeg)
+JoinPath joinPathOf(const PlotTrail& trail, const std::string& siteName, float latDeg)
 {
-    if (site.firstOfSite || site.previousName != site.siteName)
+    if (trail.firstOfSite || trail.previousName != siteName)
         return JoinPath::None;
     // The product is formed in single precision, as the latitudes are stored.
-    float product = latDeg * site.previousLat;
+    float product = latDeg * trail.previousLat;
     return product >= 0 ? JoinPath::Direct : JoinPath::OverFrame;
 }
 
-void rememberPreviousPole(SiteContext& site, const PoleEntry& entry)
+void rememberPreviousPole(PlotTrail& trail, const PoleEntry& entry)
 {
-    site.previousName = entry.entryName;
-    site.previousLon = entry.poleLon;
-    site.previousLat = entry.poleLat;
+    trail.previousName = entry.entryName;
+    trail.previousLon = entry.poleLon;
+    trail.previousLat = entry.poleLat;
 }
 
-void followKeptEntry(SiteContext& site, const PoleEntry& entry)
+void followKeptEntry(PlotTrail& trail, const PoleEntry& entry)
 {
-    site.firstOfSite = false;
-    rememberPreviousPole(site, entry);
+    trail.firstOfSite = false;
+    rememberPreviousPole(trail, entry);
 }
 
 } // namespace talvoren

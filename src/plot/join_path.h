@@ -4,9 +4,11 @@
 // opposite hemispheres the path runs out to the frame (the equator) at their
 // mean longitude and back in.
 
+#include <string>
+
 namespace talvoren {
 
-struct SiteContext;
+struct PlotTrail;
 struct PoleEntry;
 
 enum class JoinPath {
@@ -15,16 +17,16 @@ enum class JoinPath {
     OverFrame, // a sparse line to the equator point, a dotted one from there
 };
 
-// The path for a new kept entry of latitude latDeg, from the previous-entry
-// state of the site context as it stands before the entry is drawn.
-JoinPath joinPathOf(const SiteContext& site, float latDeg);
+// The path for a new kept entry of the named site and latitude latDeg, from
+// the trail as it stands before the entry is drawn.
+JoinPath joinPathOf(const PlotTrail& trail, const std::string& siteName, float latDeg);
 
 // The previous-entry state of a pole that the next entry may be joined from:
 // the entry's name, longitude and latitude.
-void rememberPreviousPole(SiteContext& site, const PoleEntry& entry);
+void rememberPreviousPole(PlotTrail& trail, const PoleEntry& entry);
 // The previous-entry state after a kept entry: it is no longer the first of
 // its site, and the next entry of its site is joined from it. The plot and
 // the exports both follow every kept entry with this step.
-void followKeptEntry(SiteContext& site, const PoleEntry& entry);
+void followKeptEntry(PlotTrail& trail, const PoleEntry& entry);
 
 } // namespace talvoren

@@ -8,7 +8,7 @@
 #include "plot/pole_plot.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 // The report of the first mean on text rows 19 to 22 under the plot. It
 // waits for one key and hands it back: the selection loop treats that key as

@@ -9,6 +9,7 @@
 #include "platform/code_page_850.h"
 #include "plot/entry_list.h"
 #include "plot/join_path.h"
+#include "plot/plot_trail.h"
 #include "plot/projection_memo.h"
 #include "poles/site_pole.h"
 
@@ -25,16 +26,8 @@ constexpr double yScale = -64;  // half the height, 12 - 140
 constexpr double yCentre = 76;
 constexpr int frameRadiusPx = 152;
 constexpr int symbolRadiusPx = 2;
-// Ticks at 0, 15 and 30 degrees either way; tan 15 and tan 30 are the
-// projected radii of latitudes 60 and 30.
-constexpr std::array<int, 5> tickAnglesDeg{-30, -15, 0, 15, 30};
 constexpr float axisTickHalfLength = 3;   // across the horizontal axis
 constexpr float centreTickHalfWidth = 5;  // across the vertical axis
-
-float tanOfDegrees(int angleDeg)
-{
-    return static_cast<float>(std::tan(static_cast<double>(angleDeg) * static_cast<double>(RAD)));
-}
 
 float screenX(double u) { return static_cast<float>(xScale * u + xCentre); }
 float screenY(double v) { return static_cast<float>(yScale * v + yCentre); }
@@ -43,13 +36,14 @@ void drawAxisTicks(Display& display)
 {
     const float yCentreF = static_cast<float>(yCentre);
     const float xCentreF = static_cast<float>(xCentre);
-    for (int angle : tickAnglesDeg) {
-        const float x = screenX(static_cast<double>(tanOfDegrees(angle)));
+    const std::array<float, 5> offsets = axisTickOffsets();
+    for (float offset : offsets) {
+        const float x = screenX(static_cast<double>(offset));
         drawLine(display, {x, yCentreF - axisTickHalfLength}, {x, yCentreF + axisTickHalfLength});
     }
-    for (int angle : tickAnglesDeg) {
+    for (float offset : offsets) {
         // The vertical axis points up while screen y grows downwards.
-        const float y = screenY(static_cast<double>(tanOfDegrees(angle)));
+        const float y = screenY(static_cast<double>(offset));
         drawLine(display, {xCentreF - centreTickHalfWidth, y}, {xCentreF + centreTickHalfWidth, y});
     }
 }
@@ -62,18 +56,18 @@ void drawEdgeTicks(Display& display)
     drawLine(display, {180, 9}, {180, 15});
 }
 
-void joinToPrevious(Display& display, const SiteContext& site, ScreenPoint p, float lonDeg, float latDeg)
+void joinToPrevious(Display& display, const PlotTrail& trail, const PoleEntry& entry, ScreenPoint p)
 {
-    switch (joinPathOf(site, latDeg)) {
+    switch (joinPathOf(trail, entry.entryName, entry.poleLat)) {
     case JoinPath::None:
         break;
     case JoinPath::Direct:
-        drawLine(display, site.previousPoint, p, 1, dottedStyle);
+        drawLine(display, trail.previousPoint, p, 1, dottedStyle);
         break;
     case JoinPath::OverFrame: {
         // Out to the equator at the mean longitude and back in.
-        const ScreenPoint equator = equatorPoint(lonDeg, site.previousLon);
-        drawLine(display, site.previousPoint, equator, 1, sparseStyle);
+        const ScreenPoint equator = equatorPoint(entry.poleLon, trail.previousLon);
+        drawLine(display, trail.previousPoint, equator, 1, sparseStyle);
         drawLine(display, equator, p, 1, dottedStyle);
         break;
     }
@@ -121,7 +115,6 @@ void showRewriteProgress(Display& display)
 
 void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
 {
-    hideKeyLine(display);
     // Switching to graphics clears the screen and puts the cursor at row 1,
     // column 1: a second clear would change nothing.
     graphicsMode(display);
@@ -197,18 +190,30 @@ void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg)
     drawLine(display, {point.x - 1, point.y}, {point.x + 1, point.y}, latDeg >= 0 ? 1 : 0);
 }
 
-ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
+std::array<float, 5> axisTickOffsets()
+{
+    std::array<float, 5> offsets{};
+    const int anglesDeg[] = {-30, -15, 0, 15, 30};
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+        offsets[k] = static_cast<float>(std::tan(static_cast<double>(anglesDeg[k]) * static_cast<double>(RAD)));
+    return offsets;
+}
+
+double equatorLongitude(float lonDeg, float previousLonDeg)
 {
     const double lon = static_cast<double>(lonDeg);
     const double previousLon = static_cast<double>(previousLonDeg);
-    const double rad = static_cast<double>(RAD);
-    // The mean longitude across the shorter arc: 350 and 10 give 0.
-    const double angleRad = std::fabs(previousLon - lon) > 180 ? (((lon + previousLon) / 2) - 180) * rad
-                                                              : ((lon + previousLon) * rad) / 2;
+    const double mean = (lon + previousLon) / 2;
+    return std::fabs(previousLon - lon) > 180 ? mean - 180 : mean;
+}
+
+ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
+{
+    const double angleRad = equatorLongitude(lonDeg, previousLonDeg) * static_cast<double>(RAD);
     return {screenX(std::sin(angleRad)), screenY(std::cos(angleRad))};
 }
 
-void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n, ProjectionMemo* memo)
+void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n, ProjectionMemo* memo)
 {
     const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
     const float lon = entry.poleLon;
@@ -216,26 +221,26 @@ void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int
 
     drawEntryLabel(display, entry, n);
     const ScreenPoint p = screenPointOf(lon, lat, memo);
-    if (site.firstOfSite) {
+    if (trail.firstOfSite) {
         drawPoleSymbol(display, p, lat);
     } else {
-        joinToPrevious(display, site, p, lon, lat);
+        joinToPrevious(display, trail, entry, p);
         // The symbols go over the lines, whether or not a line was drawn.
         // The symbol at p is drawn here only: drawn before the line as well,
         // it would be written over in every one of its pixels.
         drawPoleSymbol(display, p, lat);
-        drawPoleSymbol(display, site.previousPoint, site.previousLat);
+        drawPoleSymbol(display, trail.previousPoint, trail.previousLat);
     }
 
-    followKeptEntry(site, entry);
-    site.previousPoint = p;
+    followKeptEntry(trail, entry);
+    trail.previousPoint = p;
 }
 
-void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n)
+void rememberPreviousEntry(PlotTrail& trail, const EntryTable& table, int n)
 {
     // previousPoint is left alone: after a dropped entry it still holds the
     // point of the last entry drawn, and plotEntry sets it for a drawn one.
-    rememberPreviousPole(site, table.entries[static_cast<std::size_t>(n)]);
+    rememberPreviousPole(trail, table.entries[static_cast<std::size_t>(n)]);
 }
 
 } // namespace talvoren

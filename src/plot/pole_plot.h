@@ -4,13 +4,14 @@
 // one disk; the pole symbol; and the drawing of each kept entry with the
 // dotted lines that join successive poles of one site.
 
+#include <array>
 #include <string>
 
 #include "platform/display.h"
 
 namespace talvoren {
 
-struct SiteContext;
+struct PlotTrail;
 struct EntryTable;
 struct ProjectionMemo;
 
@@ -42,10 +43,17 @@ WorldPoint worldPointOf(float lonDeg, float latDeg, ProjectionMemo* memo = nullp
 // The projection on the screen: x = 152 u + 180, y = -64 v + 76.
 ScreenPoint screenPointOf(float lonDeg, float latDeg, ProjectionMemo* memo = nullptr);
 void drawPoleSymbol(Display& display, ScreenPoint point, float latDeg);
+// The ticks on both axes, at 0, 15 and 30 degrees either way: their
+// distances from the centre in frame radii, tan 15 and tan 30 being the
+// projected radii of latitudes 60 and 30. The figures draw the same ticks.
+std::array<float, 5> axisTickOffsets();
+// The mean longitude of two poles across the shorter arc, in degrees (350
+// and 10 give 0): a join between the hemispheres goes out to the frame there.
+double equatorLongitude(float lonDeg, float previousLonDeg);
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);
 // Draws entry n of the table, just added and kept, then remembers it.
-void plotEntry(Display& display, SiteContext& site, const EntryTable& table, int n,
+void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n,
                ProjectionMemo* memo = nullptr);
-void rememberPreviousEntry(SiteContext& site, const EntryTable& table, int n);
+void rememberPreviousEntry(PlotTrail& trail, const EntryTable& table, int n);
 
 } // namespace talvoren

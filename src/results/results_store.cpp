@@ -13,12 +13,13 @@
 
 #include "datafile/field_scanner.h"
 #include "datafile/records.h"
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 
@@ -148,27 +149,6 @@ off_t lengthOf(int fd)
     return status.st_size;
 }
 
-// Writes all of text at offset; false with errno set when the file system
-// takes less (a full disk reports itself at the next write).
-bool writeAllAt(int fd, std::string_view text, off_t offset)
-{
-    while (!text.empty()) {
-        ssize_t written = ::pwrite(fd, text.data(), text.size(), offset);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-        offset += written;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string shortName(const std::string& entryName)
@@ -203,11 +183,12 @@ std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTa
     return line;
 }
 
-StoredResults readStoredResults(std::string bytes, const std::string& fileName)
+StoredResults readStoredResults(std::string bytes, const std::string& fileName, bool plainRoutes)
 {
     StoredResults stored;
     stored.bytes = std::move(bytes);
     FieldScanner scanner = scannerOverText(stored.bytes, fileName);
+    scanner.plainRoutes = plainRoutes;
     while (!atEnd(scanner)) {
         const long startLine = scanner.line;
         try {
@@ -291,37 +272,19 @@ std::vector<float> keysNotInserted(const StoreReader& reader)
     return keys;
 }
 
-ResultsStore::ResultsStore(ResultsStore&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-
-ResultsStore& ResultsStore::operator=(ResultsStore&& other) noexcept
-{
-    if (this != &other) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-}
-
-ResultsStore::~ResultsStore()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
 ResultsStore openResultsStore()
 {
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
         ResultsStore store;
-        store.fd = openStoreFile();
-        if (!nameStandsFor(store.fd))
+        store.file = Descriptor(openStoreFile());
+        if (!nameStandsFor(store.file.fd))
             continue;
-        if (::flock(store.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(store.file.fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 refuseLockedStore();
             stopOnFileError(errno, resultsStoreName);
         }
-        if (nameStandsFor(store.fd))
+        if (nameStandsFor(store.file.fd))
             return store;
     }
     refuseLockedStore();
@@ -330,48 +293,40 @@ ResultsStore openResultsStore()
 void ensureExists()
 {
     ResultsStore store;
-    store.fd = openStoreFile();
-    nameStandsFor(store.fd); // refuses what is not a plain file
+    store.file = Descriptor(openStoreFile());
+    nameStandsFor(store.file.fd); // refuses what is not a plain file
 }
 
 void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table)
 {
     const std::string line = savedResultLine(resultKey, mean, table);
-    const off_t before = lengthOf(store.fd);
-    if (!writeAllAt(store.fd, line, before)) {
-        const int error = errno;
+    const off_t before = lengthOf(store.file.fd);
+    if (const int error = writeAll(store.file.fd, line, before); error != 0) {
         // What a full disk took of the line goes again; the store is as it was.
-        while (::ftruncate(store.fd, before) != 0 && errno == EINTR) {
+        while (::ftruncate(store.file.fd, before) != 0 && errno == EINTR) {
         }
         stopOnFileError(error, resultsStoreName);
     }
 }
 
-bool isEmpty(const ResultsStore& store) { return lengthOf(store.fd) == 0; }
+bool isEmpty(const ResultsStore& store) { return lengthOf(store.file.fd) == 0; }
 
-StoredResults readStore(const ResultsStore& store)
+StoredResults readStore(const ResultsStore& store, bool plainRoutes)
 {
     std::string bytes;
-    std::size_t length = 0;
-    for (;;) {
-        bytes.resize(length + readBlockSize);
-        ssize_t got = ::pread(store.fd, bytes.data() + length, readBlockSize, static_cast<off_t>(length));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            stopOnFileError(errno, resultsStoreName);
-        }
-        if (got == 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
-    bytes.resize(length);
-    return readStoredResults(std::move(bytes));
+    std::vector<char> block(readBlockSize);
+    const int error = readAll(store.file.fd, 0, block, [&](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+    if (error != 0)
+        stopOnFileError(error, resultsStoreName);
+    return readStoredResults(std::move(bytes), resultsStoreName, plainRoutes);
 }
 
 void replaceStore(ResultsStore& store, const std::string& bytes)
 {
-    if (whatTheNameStandsFor(store.fd) == NameStandsFor::AnotherFile)
+    if (whatTheNameStandsFor(store.file.fd) == NameStandsFor::AnotherFile)
         stopRun(std::string(resultsStoreName) +
                     " foi trocado por outro arquivo durante a execução e não foi alterado. Os resultados que não"
                     " foram gravados no arquivo de dados são as linhas abaixo; junte-as a ele com um editor de"
@@ -387,7 +342,7 @@ void replaceStore(ResultsStore& store, const std::string& bytes)
 void removeStore(ResultsStore& store)
 {
     // A store made by another run under the same name is that run's.
-    if (whatTheNameStandsFor(store.fd) == NameStandsFor::HeldFile)
+    if (whatTheNameStandsFor(store.file.fd) == NameStandsFor::HeldFile)
         removeFile(resultsStoreName);
     store = ResultsStore();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor.h"
+
 namespace talvoren {
 
 struct MeanPole;
@@ -45,8 +47,10 @@ struct StoredResults {
 // messages. Every result the program saves stands on a line of its own; a
 // reading that stops, or one that does not end where a line ends, means the
 // store was changed by other hands, and the run stops with a message that
-// names the line and says how to get the other results back.
-StoredResults readStoredResults(std::string bytes, const std::string& fileName = resultsStoreName);
+// names the line and says how to get the other results back. With
+// plainRoutes the scanner reads them by its plain routes.
+StoredResults readStoredResults(std::string bytes, const std::string& fileName = resultsStoreName,
+                                bool plainRoutes = false);
 // The bytes result k was read from.
 std::string_view bytesOfResult(const StoredResults& stored, std::size_t k);
 
@@ -74,13 +78,7 @@ std::vector<float> keysNotInserted(const StoreReader& reader);
 
 // The store held by this run: open, and locked against every other run.
 struct ResultsStore {
-    int fd = -1;
-    ResultsStore() = default;
-    ResultsStore(const ResultsStore&) = delete;
-    ResultsStore& operator=(const ResultsStore&) = delete;
-    ResultsStore(ResultsStore&& other) noexcept;
-    ResultsStore& operator=(ResultsStore&& other) noexcept;
-    ~ResultsStore(); // closing the store lets the lock go
+    Descriptor file; // closing the store lets the lock go
 };
 
 // Creates the store when it is missing (an existing one keeps its content)
@@ -96,8 +94,9 @@ void ensureExists();
 // left, and the run stops with the reason.
 void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table);
 bool isEmpty(const ResultsStore& store);
-// The store's content, read into memory once.
-StoredResults readStore(const ResultsStore& store);
+// The store's content, read into memory once, by the scanner's plain routes
+// when plainRoutes is set.
+StoredResults readStore(const ResultsStore& store, bool plainRoutes);
 // The store's content becomes bytes: written beside it, flushed to disk and
 // renamed over it, so it holds either the old content or the new one.
 void replaceStore(ResultsStore& store, const std::string& bytes);

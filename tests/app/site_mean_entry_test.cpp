@@ -11,6 +11,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/first_pass_records.h"
 #include "datafile/records.h"
+#include "plot/plot_trail.h"
 #include "poles/site_pole_memo.h"
 
 namespace talvoren {
@@ -21,23 +22,25 @@ namespace {
 const char* const northMean = " 0 0 3 \"A\"\r\n";
 const char* const southMean = " 180 0 4 \"B\"\r\n";
 
-EntryOutcome readMean(const char* items, SiteContext& site, EntryTable& table, PolarityFilter filter)
+EntryOutcome readMean(const char* items, const SiteContext& site, PlotTrail& trail, EntryTable& table,
+                      PolarityFilter filter)
 {
     FieldScanner scanner = scannerOverText(items);
-    return enterSiteMean(readSiteMeanRecord(scanner, table), site, table, filter, nullptr);
+    return enterSiteMean(readSiteMeanRecord(scanner, table), site, trail, table, filter, nullptr);
 }
 
 TEST(SiteMeanRecord, KeptEntriesTakeTheSiteNameAndDroppedOnesGiveTheirSlotBack)
 {
     SiteContext site;
+    PlotTrail trail;
     site.siteName = "1201";
     EntryTable table;
-    EXPECT_EQ(readMean(northMean, site, table, PolarityFilter::Reversed), EntryOutcome::Dropped);
+    EXPECT_EQ(readMean(northMean, site, trail, table, PolarityFilter::Reversed), EntryOutcome::Dropped);
     EXPECT_EQ(table.count, 0);
-    EXPECT_EQ(site.previousName, ""); // the empty entry 0
-    EXPECT_TRUE(site.firstOfSite);    // a dropped first entry leaves it set
+    EXPECT_EQ(trail.previousName, ""); // the empty entry 0
+    EXPECT_TRUE(trail.firstOfSite);    // a dropped first entry leaves it set
 
-    EXPECT_EQ(readMean(southMean, site, table, PolarityFilter::Reversed), EntryOutcome::Kept);
+    EXPECT_EQ(readMean(southMean, site, trail, table, PolarityFilter::Reversed), EntryOutcome::Kept);
     ASSERT_EQ(table.count, 1);
     const PoleEntry& entry = table.entries[1];
     EXPECT_EQ(entry.entryName, "1201");
@@ -50,8 +53,9 @@ TEST(SiteMeanRecord, KeptEntriesTakeTheSiteNameAndDroppedOnesGiveTheirSlotBack)
 TEST(SiteMeanRecord, BeforeAnySiteTheNameIsEmptyAndThePositionZero)
 {
     SiteContext site;
+    PlotTrail trail;
     EntryTable table;
-    readMean(" 90 0 3 \"A\"\r\n", site, table, PolarityFilter::All);
+    readMean(" 90 0 3 \"A\"\r\n", site, trail, table, PolarityFilter::All);
     EXPECT_EQ(table.entries[1].entryName, "");
     EXPECT_EQ(table.entries[1].poleLat, 0.0f);
     EXPECT_EQ(table.entries[1].poleLon, 90.0f);
@@ -60,6 +64,7 @@ TEST(SiteMeanRecord, BeforeAnySiteTheNameIsEmptyAndThePositionZero)
 TEST(SiteMeanRecord, PastNinetySixEntriesFurtherMeansAreReadButLeftOut)
 {
     SiteContext site;
+    PlotTrail trail;
     EntryTable table;
     std::string text;
     for (int k = 0; k < 100; ++k)
@@ -67,7 +72,7 @@ TEST(SiteMeanRecord, PastNinetySixEntriesFurtherMeansAreReadButLeftOut)
     text += "\"SIT\"";
     FieldScanner scanner = scannerOverText(text);
     for (int k = 0; k < 100; ++k)
-        enterSiteMean(readSiteMeanRecord(scanner, table), site, table, PolarityFilter::All, nullptr);
+        enterSiteMean(readSiteMeanRecord(scanner, table), site, trail, table, PolarityFilter::All, nullptr);
     EXPECT_EQ(table.count, entryCapacity);
     EXPECT_EQ(table.leftOut, 4);
     EXPECT_EQ(readText(scanner), "SIT"); // the reading went on past every record
@@ -78,6 +83,7 @@ TEST(SiteMeanRecord, TheMemoGivesThePolesOfThePlainRoute)
 {
     auto memo = std::make_unique<SitePoleMemo>();
     SiteContext site;
+    PlotTrail trail;
     site.siteLat = -23.5f;
     site.siteLon = -46.6f;
     EntryTable byMemo;
@@ -86,9 +92,9 @@ TEST(SiteMeanRecord, TheMemoGivesThePolesOfThePlainRoute)
         const std::string mean = " " + std::to_string(4 * k) + " " + std::to_string(k - 45) + ".5 3 \"A\"\r\n";
         FieldScanner a = scannerOverText(mean);
         FieldScanner b = scannerOverText(mean);
-        ASSERT_EQ(enterSiteMean(readSiteMeanRecord(a, byMemo), site, byMemo, PolarityFilter::All, memo.get()),
+        ASSERT_EQ(enterSiteMean(readSiteMeanRecord(a, byMemo), site, trail, byMemo, PolarityFilter::All, memo.get()),
                   EntryOutcome::Kept);
-        ASSERT_EQ(enterSiteMean(readSiteMeanRecord(b, plain), site, plain, PolarityFilter::All, nullptr),
+        ASSERT_EQ(enterSiteMean(readSiteMeanRecord(b, plain), site, trail, plain, PolarityFilter::All, nullptr),
                   EntryOutcome::Kept);
         const auto n = static_cast<std::size_t>(k + 1);
         EXPECT_EQ(byMemo.entries[n].poleLat, plain.entries[n].poleLat) << mean;

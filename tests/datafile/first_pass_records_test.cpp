@@ -104,12 +104,11 @@ TEST(SiteRecord, ReadsTheSameWhereverTheFileBlockEnds)
     }
 }
 
-TEST(SiteRecord, NameIsTheNumberAsTextAndFirstOfSiteIsSet)
+TEST(SiteRecord, NameIsTheNumberAsText)
 {
     SiteContext site = siteOf(" 12.5 1,1,1990 0,0,0 0,0,0 0,0\r\n");
     EXPECT_EQ(site.siteNumber, 12.5f);
     EXPECT_EQ(site.siteName, "12.5");
-    EXPECT_TRUE(site.firstOfSite);
     EXPECT_EQ(siteOf(" 12345678 1,1,1990 0,0,0 0,0,0 0,0\r\n").siteName, "1.234568E+07");
 }
 

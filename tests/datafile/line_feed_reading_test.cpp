@@ -11,7 +11,7 @@
 
 #include "datafile/data_file_shape.h"
 #include "datafile/field_scanner.h"
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
 #include "results/results_store.h"
@@ -67,16 +67,19 @@ TEST(LineFeedReading, RewritesAsTheCrLfTwinWithLineFeedsForLineEnds)
     EXPECT_EQ(rewrittenWithoutCr(crlf("REM, x\nSIT,1,\n2,3\n")), "stop: Input past end of file @4");
 }
 
-// The rewrite of a file read a block at a time: the file's bytes through
-// each scanner, the text's through the scanner over it.
-std::string rewriteThrough(FieldScanner data)
+// The rewrite the finish makes of a data file in dir, read a block at a
+// time, by the quick routes or the plain ones: the file's new content.
+std::string finishRewriteOf(const testing::TempDir& dir, const std::string& name, bool plainRoutes)
 {
-    const StoredResults stored = readStoredResults(store);
-    StoreReader reader = readerOf(stored);
-    TextFileWriter out = memoryTextWriter();
-    rewriteRecords(data, reader, out);
-    closeScanner(data);
-    return out.buffer;
+    struct InDirectory {
+        std::filesystem::path previous = std::filesystem::current_path();
+        explicit InDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+        ~InDirectory() { std::filesystem::current_path(previous); }
+    } here{dir.path};
+    testing::writeFileBytes(resultsStoreName, store);
+    testing::writeFileBytes("data.dat", testing::readFileBytes(name));
+    testing::rewriteWithTheStoreHere("data.dat", RewriteOptions{false, plainRoutes});
+    return testing::readFileBytes("data.dat");
 }
 
 // Many records, their places shifted by fillers of every length, so that
@@ -102,11 +105,13 @@ TEST(LineFeedReading, AFileReadABlockAtATimeRewritesAsItsText)
     testing::writeFileBytes(dir / "lf.dat", lf);
     testing::writeFileBytes(dir / "crlf.dat", crLf);
 
-    const std::string expected = rewriteThrough(scannerOverText(crLf));
-    EXPECT_EQ(rewriteThrough(openScanner((dir / "crlf.dat").string())), expected);
-    EXPECT_EQ(rewriteThrough(openLineFeedScanner((dir / "lf.dat").string())), expected);
-    EXPECT_EQ(rewriteThrough(lineFeedScannerOverText(lf)), expected);
-    EXPECT_EQ(rewriteThrough(openDataFileScanner((dir / "lf.dat").string(), false)), expected);
+    // The rewrite of a LF file keeps its line ends; the text holds no other CR.
+    const std::string expected = rewrittenText(crLf, store);
+    EXPECT_EQ(rewrittenText(lf, store), withoutCr(expected));
+    for (bool plainRoutes : {false, true}) {
+        EXPECT_EQ(finishRewriteOf(dir, (dir / "crlf.dat").string(), plainRoutes), expected) << plainRoutes;
+        EXPECT_EQ(finishRewriteOf(dir, (dir / "lf.dat").string(), plainRoutes), withoutCr(expected)) << plainRoutes;
+    }
 }
 
 // The scanner counts the lines of a LF file as those of its twin, for the

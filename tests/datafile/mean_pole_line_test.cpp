@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "datafile/mean_pole_line.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 namespace {

@@ -16,7 +16,8 @@
 #include "datafile/number_conversion.h"
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
-#include "datafile/rewrite.h"
+#include "datafile/rewritable_values.h"
+#include "finish/rewrite.h"
 #include "platform/run_stop.h"
 #include "test_support.h"
 

@@ -17,7 +17,7 @@
 #include "datafile/record_layouts.h"
 #include "datafile/records.h"
 #include "platform/run_stop.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "test_support.h"
 
 namespace talvoren {

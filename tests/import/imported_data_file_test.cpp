@@ -15,7 +15,7 @@
 
 #include "datafile/field_scanner.h"
 #include "datafile/number_conversion.h"
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "export/site_pole_rows.h"
 #include "import/site_means.h"
 

@@ -118,20 +118,18 @@ TEST(TextFileWriter, FileThatCannotBeCreatedStops)
     EXPECT_EQ(stop.fileName, file);
 }
 
-TEST(FileOperations, AppendLengthAndRemove)
+TEST(FileOperations, AppendAndRemove)
 {
     TempDir dir;
     std::string file = (dir / "store").string();
     appendToFile(file, "");
-    EXPECT_EQ(fileLength(file), 0u);
+    EXPECT_EQ(readFileBytes(file), "");
     appendToFile(file, "abc\r\n");
     appendToFile(file, "de");
     EXPECT_EQ(readFileBytes(file), "abc\r\nde");
-    EXPECT_EQ(fileLength(file), 7u);
     removeFile(file);
     EXPECT_FALSE(fs::exists(file));
 
-    EXPECT_EQ(stopOf([&] { fileLength(file); }).message, "File not found");
     EXPECT_EQ(stopOf([&] { removeFile(file); }).message, "File not found");
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/display.h"
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {

@@ -9,8 +9,10 @@
 
 #include "datafile/records.h"
 #include "platform/display.h"
-#include "results/number_text.h"
+#include "plot/small_font.h"
+#include "text/number_text.h"
 #include "small_text_picture.h"
+#include "test_routines.h"
 #include "test_support.h"
 
 namespace talvoren {

@@ -12,6 +12,7 @@
 #include "platform/presenter.h"
 #include "plot/pole_plot.h"
 #include "poles/mean_pole.h"
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {

@@ -15,8 +15,10 @@
 #include "platform/display.h"
 #include "plot/projection_memo.h"
 #include "plot/entry_list.h"
+#include "plot/plot_trail.h"
 #include "poles/site_pole.h"
 #include "small_text_picture.h"
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {
@@ -289,21 +291,20 @@ TEST(EquatorPoint, LiesOnTheFrameAtTheMeanLongitudeOfTheShorterArc)
 struct PlotEntryTest : ::testing::Test {
     std::unique_ptr<Display> owned = std::make_unique<Display>();
     Display& display = *owned;
-    SiteContext site;
+    std::string siteName = "5";
+    PlotTrail trail;
     EntryTable table;
-
-    void SetUp() override { site.siteName = "5"; }
 
     // Adds an entry of the current site, as the record reader does, and draws it.
     ScreenPoint plot(float lon, float lat)
     {
         const int n = ++table.count;
         PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
-        entry.entryName = site.siteName;
+        entry.entryName = siteName;
         entry.poleLon = lon;
         entry.poleLat = lat;
         entry.siteAlpha95 = 3;
-        plotEntry(display, site, table, n);
+        plotEntry(display, trail, table, n);
         return screenPointOf(lon, lat);
     }
 };
@@ -315,9 +316,9 @@ TEST_F(PlotEntryTest, PoleAtEitherGeographicPoleIsDrawnAtTheCentre)
     EXPECT_TRUE(onlySymbolsDrawn(display, {{180, 76}}));
 
     auto south = std::make_unique<Display>();
-    SiteContext freshSite;
+    PlotTrail freshTrail;
     table.entries[1].poleLat = -90;
-    plotEntry(*south, freshSite, table, 1);
+    plotEntry(*south, freshTrail, table, 1);
     EXPECT_EQ(symbolWindow(*south, {180, 76}), southSymbol);
 }
 
@@ -388,13 +389,14 @@ TEST_F(PlotEntryTest, OnlySuccessiveEntriesOfOneSiteAreJoined)
     };
     for (const Case& c : cases) {
         display = Display{};
-        site = SiteContext{};
-        site.siteName = "5";
+        trail = PlotTrail{};
+        siteName = "5";
         table = EntryTable{};
 
         const ScreenPoint first = plot(0, 45);
-        site.siteName = c.secondSite;
-        site.firstOfSite = c.newSiteRecord;
+        siteName = c.secondSite;
+        if (c.newSiteRecord)
+            startSite(trail);
         const ScreenPoint second = plot(90, 30);
         const std::vector<Pixel> symbols{pixelOfPoint(first), pixelOfPoint(second)};
         if (c.joined) {
@@ -404,7 +406,7 @@ TEST_F(PlotEntryTest, OnlySuccessiveEntriesOfOneSiteAreJoined)
             EXPECT_EQ(symbolWindow(display, symbols[0]), northSymbol);
             EXPECT_EQ(symbolWindow(display, symbols[1]), northSymbol);
         }
-        EXPECT_FALSE(site.firstOfSite);
+        EXPECT_FALSE(trail.firstOfSite);
     }
 }
 
@@ -427,12 +429,12 @@ TEST_F(PlotEntryTest, SouthernRingsStayOpenUnderTheJoiningLine)
 TEST_F(PlotEntryTest, DrawnEntryBecomesThePreviousEntry)
 {
     plot(123.4f, -56.7f);
-    EXPECT_EQ(site.previousName, "5");
-    EXPECT_EQ(site.previousLon, 123.4f);
-    EXPECT_EQ(site.previousLat, -56.7f);
+    EXPECT_EQ(trail.previousName, "5");
+    EXPECT_EQ(trail.previousLon, 123.4f);
+    EXPECT_EQ(trail.previousLat, -56.7f);
     const ScreenPoint p = screenPointOf(123.4f, -56.7f);
-    EXPECT_EQ(site.previousPoint.x, p.x);
-    EXPECT_EQ(site.previousPoint.y, p.y);
+    EXPECT_EQ(trail.previousPoint.x, p.x);
+    EXPECT_EQ(trail.previousPoint.y, p.y);
 }
 
 // After a drop the reader remembers the last kept entry (entry 0, empty,
@@ -442,19 +444,19 @@ TEST_F(PlotEntryTest, DropRemembersTheLastKeptEntryAndKeepsThePoint)
     const ScreenPoint first = plot(0, 45);
     table.entries[2] = table.entries[1];
     table.entries[2].poleLat = -50; // the dropped entry's slot, count stays 1
-    rememberPreviousEntry(site, table, table.count);
-    EXPECT_EQ(site.previousLat, 45);
+    rememberPreviousEntry(trail, table, table.count);
+    EXPECT_EQ(trail.previousLat, 45);
 
     const ScreenPoint second = plot(90, 30);
     expectStyledLine(display, first, second, dottedStyle, {pixelOfPoint(first), pixelOfPoint(second)},
                      "joined across the drop");
 
-    rememberPreviousEntry(site, table, 0);
-    EXPECT_EQ(site.previousName, "");
-    EXPECT_EQ(site.previousLon, 0);
-    EXPECT_EQ(site.previousLat, 0);
-    EXPECT_EQ(site.previousPoint.x, second.x);
-    EXPECT_EQ(site.previousPoint.y, second.y);
+    rememberPreviousEntry(trail, table, 0);
+    EXPECT_EQ(trail.previousName, "");
+    EXPECT_EQ(trail.previousLon, 0);
+    EXPECT_EQ(trail.previousLat, 0);
+    EXPECT_EQ(trail.previousPoint.x, second.x);
+    EXPECT_EQ(trail.previousPoint.y, second.y);
 }
 
 // The projection remembers its terms by the bits of the rounded positions;

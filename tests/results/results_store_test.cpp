@@ -152,7 +152,7 @@ TEST(ResultsStore, ReadStoreGivesBackWhatWasSaved)
     appendResult(store, 12.5f, meanPoleInDegrees(0.27f, -0.04f, 180.0f, 359.96f, 89.96f, 0.0f),
                  tableOf({"1201"}, {1}));
 
-    const StoredResults stored = readStore(store);
+    const StoredResults stored = readStore(store, false);
     const std::vector<SavedResult>& results = stored.results;
     ASSERT_EQ(results.size(), 3u);
     const SavedResult& first = results[0];
@@ -189,7 +189,7 @@ TEST(ResultsStore, ReadStoreGivesBackWhatWasSaved)
 TEST(ResultsStore, ReadingOfEmptyStoreHasNoResult)
 {
     InTempDirectory cwd;
-    EXPECT_TRUE(readStore(openResultsStore()).results.empty());
+    EXPECT_TRUE(readStore(openResultsStore(), false).results.empty());
     EXPECT_TRUE(readStoredResults("").readingEnds.empty());
 }
 
@@ -209,7 +209,7 @@ TEST(ResultsStore, RemoveDeletesTheStore)
     ResultsStore store = openResultsStore();
     removeStore(store);
     EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
-    EXPECT_EQ(store.fd, -1);
+    EXPECT_EQ(store.file.fd, -1);
 }
 
 TEST(ResultsStore, ReplaceStoreKeepsOnlyTheGivenBytes)
@@ -401,7 +401,7 @@ TEST(StoreReader, LargeStoreIsReadWhole)
     ResultsStore store = openResultsStore();
     for (int k = 0; k < lines; ++k)
         appendResult(store, static_cast<float>(k), exampleMean, many);
-    const StoredResults stored = readStore(store);
+    const StoredResults stored = readStore(store, false);
     ASSERT_EQ(stored.results.size(), static_cast<std::size_t>(lines));
     EXPECT_EQ(stored.results.back().key, static_cast<float>(lines - 1));
     EXPECT_EQ(stored.results.back().markedList, markedListOf(many));

@@ -137,7 +137,7 @@ ProgramRun runProgramAsNobody(const std::filesystem::path& dir, const std::strin
 
 void rewriteWithTheStoreHere(const std::string& dataFileName, RewriteOptions options)
 {
-    const StoredResults stored = readStore(openResultsStore());
+    const StoredResults stored = readStore(openResultsStore(), options.plainRoutes);
     StoreReader store = readerOf(stored);
     rewriteDataFile(dataFileName, options, store);
     releaseInterruptions();

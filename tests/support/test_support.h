@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 #include "platform/run_stop.h"
+#include "test_routines.h"
 
 namespace talvoren {
 struct Display;

@@ -4,7 +4,7 @@
 // value (decimalDigitsOf, then roundedToDigits to 7 digits) laid out in the
 // fixed or the exponent form.
 
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {

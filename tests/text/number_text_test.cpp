@@ -2,7 +2,7 @@
 // ties-to-even rounding would give another text, and a sweep of the exact
 // digits against glibc's printing of the exact decimal expansion.
 
-#include "results/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "test_routines.h"
 
 namespace talvoren {
 namespace {

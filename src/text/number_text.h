@@ -11,19 +11,23 @@
 
 namespace talvoren {
 
-// |x| = digits × 10^exponent; digits has 1 to 16 digits, no leading or
-// trailing zero ("0" with exponent 0 for zero). Formed from the exact binary
-// value rounded half up to 16 significant digits.
-struct DecimalDigits {
-    bool negative = false; // x < 0; negative zero counts as zero
-    std::string digits = "0";
+// A digit string d1 … dn with |x| = d1…dn × 10^exponent, on the stack.
+struct DigitRun {
+    std::array<char, 24> digit{};
+    int count = 0;
     int exponent = 0;
+    bool negative = false; // x < 0; negative zero counts as zero
 };
 
-DecimalDigits decimalDigitsOf(float x);
-// Rounds to k significant digits (k >= 0), a dropped first digit of 5 or
-// more rounding up; trailing zeros are dropped again.
-DecimalDigits roundedToDigits(DecimalDigits value, int k);
+// The digits of x: 1 to 16 digits, no leading or trailing zero ("0" with
+// exponent 0 for zero). Formed from the exact binary value rounded half up
+// to 16 significant digits.
+DigitRun exactDigits(float x);
+// Rounds digit[0 … count) to k significant digits in place, a dropped first
+// digit of 5 or more rounding up; trailing zeros are dropped again. The
+// string never grows: a carry through all kept nines leaves the single digit
+// 1. A result of zero is the digit 0 with exponent 0.
+void roundDigits(char* digit, int& count, int& exponent, int k);
 
 // A blank (or "-") in front, 7 significant digits, fixed or exponent form: " 12.34", "-.5", " 1.234568E+07".
 std::string numberText(float x);
@@ -45,11 +49,18 @@ inline constexpr std::size_t numberTextRoom = 32;
 char* putNumberText(char* at, float x);
 char* putTrimmedNumberText(char* at, float x);
 char* putNumberItemText(char* at, float x);
+// The same by the plain route of plain_number_text.h when plainRoutes is
+// set, for the writers that are handed the plain-routes switch.
+char* putNumberText(char* at, float x, bool plainRoutes);
+char* putTrimmedNumberText(char* at, float x, bool plainRoutes);
 
 // The texts of the values met last, by their bits without the sign, for a
 // writer of many numbers: the values of a data file repeat so often (angles
 // to a tenth, counts, dates) that most of its numbers are found here. Each
-// text is formed once, exactly as above.
+// text is formed once, exactly as above. Measured by instruction counts on
+// the generated 10 MB benchmark file and its rewrite, a finishing run (first
+// pass and rewrite) takes 38 % more instructions on the comma form and 19 %
+// more on the normalised form without it.
 struct NumberTextCache {
     static constexpr int slotBits = 14;
     static constexpr std::size_t lengthPlace = 15; // text of at most 12 characters, its length here

@@ -2,7 +2,7 @@
 // and files whose text fills many blocks, come out whole and in order, in the
 // rewrite file and in the data file alike.
 
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

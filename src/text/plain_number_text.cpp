@@ -1,4 +1,4 @@
-#include "results/plain_number_text.h"
+#include "text/plain_number_text.h"
 
 #include <cmath>
 #include <cstdint>

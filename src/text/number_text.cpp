@@ -14,8 +14,8 @@
 // Nothing here allocates except the string that receives the text (and a
 // NumberTextCache, once, when it is made).
 
-#include "results/number_text.h"
-#include "results/plain_number_text.h"
+#include "text/number_text.h"
+#include "text/plain_number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -34,14 +34,6 @@ constexpr int numberTextDigits = 7;  // significant digits of numberText
 constexpr int longestFixedInteger = 7; // digit places in front of the point in fixed form
 constexpr int longestFixedFraction = 7; // digit places behind the point in fixed form
 constexpr int patternOverflowSlack = 4; // extra integer places a "%" field may take
-
-// A digit string d1 … dn with |x| = d1…dn × 10^exponent, on the stack.
-struct DigitRun {
-    std::array<char, 24> digit{};
-    int count = 0;
-    int exponent = 0;
-    bool negative = false;
-};
 
 constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
     std::array<std::uint64_t, 20> table{};
@@ -185,7 +177,8 @@ SixteenDigits sixteenDigitsOf(float x) {
     return value;
 }
 
-// The sixteen digits as a digit string without trailing zeros.
+} // namespace
+
 DigitRun exactDigits(float x) {
     const SixteenDigits value = sixteenDigitsOf(x);
     DigitRun run;
@@ -218,6 +211,8 @@ DigitRun exactDigits(float x) {
     run.exponent = exponent;
     return run;
 }
+
+namespace {
 
 // Eight characters held in one 64-bit word, character i in bits 8i to
 // 8i + 7, so that a short text is shaped by shifts and masks in a register
@@ -290,9 +285,8 @@ SevenDigits sevenDigitsOf(const SixteenDigits& value) {
     return seven;
 }
 
-// Rounds digit[0 … count) to k significant digits in place. The string never
-// grows: a carry through all kept nines leaves the single digit 1. A result of
-// zero is the digit 0 with exponent 0.
+} // namespace
+
 void roundDigits(char* digit, int& count, int& exponent, int k) {
     k = std::max(k, 0);
     if (count > k) {
@@ -322,6 +316,8 @@ void roundDigits(char* digit, int& count, int& exponent, int k) {
         exponent = 0;
     }
 }
+
+namespace {
 
 void roundRun(DigitRun& run, int k) { roundDigits(run.digit.data(), run.count, run.exponent, k); }
 
@@ -535,26 +531,6 @@ FieldPattern fieldPatternOf(std::string_view pattern) {
 
 } // namespace
 
-DecimalDigits decimalDigitsOf(float x) {
-    const DigitRun run = exactDigits(x);
-    DecimalDigits value;
-    value.negative = run.negative;
-    value.digits.assign(run.digit.data(), static_cast<std::size_t>(run.count));
-    value.exponent = run.exponent;
-    return value;
-}
-
-DecimalDigits roundedToDigits(DecimalDigits value, int k) {
-    if (value.digits.empty()) {
-        value.digits.assign(1, '0'); // not = "0": GCC 12 warns wrongly about overlap at -O2
-        value.exponent = 0;
-    }
-    int count = static_cast<int>(value.digits.size());
-    roundDigits(value.digits.data(), count, value.exponent, k);
-    value.digits.resize(static_cast<std::size_t>(count));
-    return value;
-}
-
 char* putNumberText(char* at, float x) { return putNumberForm(at, x, SignPlace::Blank); }
 
 char* putTrimmedNumberText(char* at, float x) { return putNumberForm(at, x, SignPlace::Dropped); }
@@ -580,6 +556,14 @@ template <std::string (*textOf)(float)>
 }
 
 } // namespace
+
+char* putNumberText(char* at, float x, bool plainRoutes) {
+    return plainRoutes ? putPlainText<plainNumberText>(at, x) : putNumberText(at, x);
+}
+
+char* putTrimmedNumberText(char* at, float x, bool plainRoutes) {
+    return plainRoutes ? putPlainText<plainTrimmedNumberText>(at, x) : putTrimmedNumberText(at, x);
+}
 
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
     if (cache.plainRoutes) [[unlikely]] {

@@ -4,8 +4,8 @@
 // subnormals, the extremes, and a sweep of bit patterns. The fast writers
 // with a cache are checked with the cache in use and with its plain route.
 
-#include "results/number_text.h"
-#include "results/plain_number_text.h"
+#include "text/number_text.h"
+#include "text/plain_number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -19,10 +18,12 @@
 #include "datafile/number_memo.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
+#include "datafile/rewritable_values.h"
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
-#include "results/number_text.h"
+#include "text/number_text.h"
 #include "results/results_store.h"
 
 namespace talvoren {
@@ -103,15 +104,6 @@ void handOn(OutputBlock& block)
             place.data.fileName, place.line);
 }
 
-// The last two characters of the trimmed text of x + 100, from `at` on.
-char* putMinutes(char* at, float x)
-{
-    std::array<char, numberTextRoom> text{};
-    const char* end = putTrimmedNumberText(text.data(), x + 100.0f);
-    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
-    std::memcpy(at, end - kept, kept);
-    return at + kept;
-}
 
 // The pieces of one line, written at `at` into room made beforehand.
 struct Line {
@@ -154,7 +146,7 @@ struct Line {
             put(' ');
         i(x);
     }
-    void minutes(float x) { at = putMinutes(at, x); }
+    void minutes(float x) { at = minutesText(at, x, numbers.plainRoutes); }
     // A degrees text, with the separator before it, without the blanks,
     // tabs, CRs and LFs that its number passes over: read again, its sign is
     // where the first reading found it, and the line stays one line. Nothing
@@ -439,18 +431,12 @@ void writeAllRecords(FieldScanner& data, StoreReader& store, OutputBlock& block)
 void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, OutputBlock& block)
 {
     std::vector<char> bytes(std::size_t{1} << 16);
-    auto at = static_cast<off_t>(offset);
-    for (;;) {
-        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            stopOnFileError(errno, fileName);
-        if (got == 0)
-            return;
-        handOnBytes(block, std::string_view(bytes.data(), static_cast<std::size_t>(got)));
-        at += got;
-    }
+    const int error = readAll(fd, static_cast<off_t>(offset), bytes, [&](std::string_view piece) {
+        handOnBytes(block, piece);
+        return true;
+    });
+    if (error != 0)
+        stopOnFileError(error, fileName);
 }
 
 // A file with both kinds of line end reads its LF-only lines into their
@@ -467,36 +453,26 @@ void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, Ou
             dataFileName, shape.firstLoneLineFeedLine);
 }
 
+// The new content of the data file, written beside it while the rewrite
+// file was written, takes the data file's place: wholly old or wholly new at
+// every moment, the old content kept as the backup when it is wanted. Once
+// it is in place the store's results are in the data file: the finish
+// releases the interruptions held from the rename on when it has removed them.
+void copyBack(FileReplacement& copy, RewriteOptions options)
+{
+    copy.holdInterruptionsAtRename = true;
+    commitReplacement(copy, options.keepBackup);
+}
+
 } // namespace
 
-std::optional<float> roundTenth16(float x)
-{
-    double tenths = std::nearbyint(10.0 * static_cast<double>(x));
-    if (!(tenths >= std::numeric_limits<std::int16_t>::min() && tenths <= std::numeric_limits<std::int16_t>::max()))
-        return std::nullopt;
-    return static_cast<float>(tenths / 10.0);
-}
-
-bool readsBackAsItself(float x)
-{
-    // A whole number of at most seven digits is written with all of them.
-    if (std::fabs(x) < 1e7f && x == std::trunc(x))
-        return true;
-    std::array<char, numberTextRoom> text{};
-    const char* end = putTrimmedNumberText(text.data(), x);
-    return singleFromNumber(numberFromText(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())))) == x;
-}
-
-std::string minutesText(float x)
+char* minutesText(char* at, float x, bool plainRoutes)
 {
     std::array<char, numberTextRoom> text{};
-    return std::string(text.data(), putMinutes(text.data(), x));
-}
-
-void rewriteRecords(FieldScanner& data, StoreReader& store, TextFileWriter& out)
-{
-    OutputBlock block{&out};
-    writeAllRecords(data, store, block);
+    const char* end = putTrimmedNumberText(text.data(), x + 100.0f, plainRoutes);
+    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(end - text.data()), 2);
+    std::memcpy(at, end - kept, kept);
+    return at + kept;
 }
 
 std::string rewrittenText(const std::string& dataText, const std::string& storeText)
@@ -514,11 +490,6 @@ std::string rewrittenText(const std::string& dataText, const std::string& storeT
     if (shape.keepsBytesAfterEndMark)
         handOnBytes(block, std::string_view(dataText).substr(shape.endMarkOffset));
     return out.buffer;
-}
-
-void copyBack(const std::string& dataFileName, RewriteOptions options)
-{
-    replaceFileContent(rewriteFileName, dataFileName, options.keepBackup);
 }
 
 // The copy back is made while the rewrite file is written: every block goes
@@ -578,10 +549,7 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     closeScanner(data);
     if (!shared)
         closeTextFile(out);
-    // Once the new content is in place the store's results are in the data
-    // file: the finish releases the interruptions when it has removed them.
-    copy.holdInterruptionsAtRename = true;
-    commitReplacement(copy, options.keepBackup);
+    copyBack(copy, options);
 }
 
 } // namespace talvoren

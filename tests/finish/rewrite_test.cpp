@@ -1,4 +1,4 @@
-#include "datafile/rewrite.h"
+#include "finish/rewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/record_kind.h"
 #include "datafile/record_layouts.h"
+#include "datafile/rewritable_values.h"
 #include "platform/file_errors.h"
 #include "platform/run_stop.h"
 #include "results/results_store.h"
@@ -176,7 +177,10 @@ TEST(MinutesText, LastTwoCharactersOfTheShiftedValue)
     };
     for (const Case& c : std::vector<Case>{
              {5.0f, "05"}, {59.0f, "59"}, {0.0f, "00"}, {7.5f, ".5"}, {100.0f, "00"}, {-1.0f, "99"}, {-95.0f, "5"}}) {
-        EXPECT_EQ(minutesText(c.x), c.expected) << c.x;
+        for (bool plainRoutes : {false, true}) {
+            char text[2];
+            EXPECT_EQ(std::string(text, minutesText(text, c.x, plainRoutes)), c.expected) << c.x << plainRoutes;
+        }
     }
 }
 
