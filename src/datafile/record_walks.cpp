@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -440,19 +441,23 @@ template <bool reading, char... items>
     return true;
 }
 
-// The walk for the form the record is in: one that begins with a quoted
-// text is in the program's own form; any other is tried in the comma form
-// first, and left to the walk over either form when that fails. On the
-// 100 MB files of the benchmarks, the comma walk saves 12 % of the
-// instructions and 6 % of the time of the first pass of the comma file
-// against the walk over either form alone; on the file in the program's
-// own form, that walk saves 23 % of the instructions and 19 % of the time
-// of the first pass against the item reads, and 27 % of the instructions
-// of the rewrite.
+// The walk for the form the record is in: a record of numbers only (a SIT
+// record's, whose groups the rewrite separates by blanks) and one that
+// begins with a quoted text go to the walk over either form; any other is
+// tried in the comma form first, and left to the walk over either form
+// when that fails. On the 100 MB files of the benchmarks, the comma walk
+// saves 12 % of the instructions and 6 % of the time of the first pass of
+// the comma file against the walk over either form alone; on the file in
+// the program's own form, that walk saves 23 % of the instructions and 19 %
+// of the time of the first pass against the item reads, and 27 % of the
+// instructions of the rewrite. Trying the comma walk first on the numbers
+// of SIT records cost 2.6 % of the first pass of that file.
 template <bool reading, char... items>
 [[gnu::always_inline]] inline bool takeItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
-    if (scanner.buffer[readPosition(scanner)] != '"' && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
+    static constexpr char firstItem = std::get<0>(std::tuple{items...});
+    if (firstItem == 't' && scanner.buffer[readPosition(scanner)] != '"'
+        && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
         return true;
     return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
 }
