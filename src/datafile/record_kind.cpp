@@ -123,21 +123,6 @@ bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
     return true;
 }
 
-// The first field the rewrite writes: three letters in quotes, within the
-// buffer, and the tail after them, as readTextStartInto takes them. The
-// same otherwise as takeLetterTag.
-bool takeQuotedLetterTag(FieldScanner& scanner, char (&tag)[3])
-{
-    if (scanner.plainRoutes)
-        return false;
-    const char* at = scanner.buffer.data() + readPosition(scanner);
-    if (scanner.bufferEnd - readPosition(scanner) <= 4 || at[0] != '"' || at[4] != '"' || !takeLetters(at + 1, tag))
-        return false;
-    scannerDetail::commitTo(scanner, readPosition(scanner) + 5, 0, false);
-    scannerDetail::takeTail(scanner);
-    return true;
-}
-
 // Any other first field: only the tag's characters of it count (with one
 // more where the length of the field matters).
 template <std::size_t count>
@@ -177,6 +162,35 @@ bool mayBeMeanPoleLine(std::string_view rest)
     return true;
 }
 
+// The first field the rewrite writes: three letters in quotes, within the
+// buffer, and the tail after them, as readTextStartInto takes them; not
+// when the field may begin a mean-pole line, which is read whole. The same
+// otherwise as takeLetterTag.
+bool takeQuotedLetterTag(FieldScanner& scanner, char (&tag)[3])
+{
+    if (scanner.plainRoutes)
+        return false;
+    const std::size_t pos = readPosition(scanner);
+    const char* at = scanner.buffer.data() + pos;
+    const std::size_t ahead = scanner.bufferEnd - pos;
+    if (ahead <= 6 || at[0] != '"' || at[4] != '"' || !takeLetters(at + 1, tag))
+        return false;
+    const std::string_view line(at, ahead);
+    if (line.starts_with(meanPoleStart) && mayBeMeanPoleLine(line.substr(meanPoleStart.size())))
+        return false;
+    // The tail: mostly one blank, or none, before the record's first item.
+    const auto isTailByte = [](char c) { return c == ' ' || c == ',' || c == '\r'; };
+    if (!isTailByte(at[5])) {
+        scannerDetail::commitTo(scanner, pos + 5, 0, false);
+    } else if (at[5] == ' ' && !isTailByte(at[6])) {
+        scannerDetail::commitTo(scanner, pos + 6, 0, false);
+    } else {
+        scannerDetail::commitTo(scanner, pos + 5, 0, false);
+        scannerDetail::takeTail(scanner);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<MeanPoleLine> meanPoleLineAhead(FieldScanner& scanner)
@@ -195,9 +209,7 @@ RecordStart readRecordStart(FieldScanner& scanner)
 {
     RecordStart start;
     char tag[3] = {};
-    const bool commaTag = takeLetterTag(scanner, tag);
-    const bool meanPole = !commaTag && meanPoleLineAhead(scanner).has_value();
-    if (commaTag || (!meanPole && takeQuotedLetterTag(scanner, tag))) {
+    if (takeLetterTag(scanner, tag) || takeQuotedLetterTag(scanner, tag)) {
         // A character at a time: three fit the string's own room, with
         // no call to copy them.
         for (const char c : tag)
@@ -205,6 +217,7 @@ RecordStart readRecordStart(FieldScanner& scanner)
         start.kind = kindOfThree(tag);
         return start;
     }
+    const bool meanPole = meanPoleLineAhead(scanner).has_value();
     char field[4] = {};
     const std::size_t size = readTagInto(scanner, field);
     start.longField = size > 3;
@@ -216,14 +229,12 @@ RecordStart readRecordStart(FieldScanner& scanner)
 RecordKind readRecordKind(FieldScanner& scanner)
 {
     char tag[3] = {};
-    if (takeLetterTag(scanner, tag))
+    if (takeLetterTag(scanner, tag) || takeQuotedLetterTag(scanner, tag))
         return kindOfThree(tag);
     if (meanPoleLineAhead(scanner)) {
         skipText(scanner);
         return RecordKind::MeanPole;
     }
-    if (takeQuotedLetterTag(scanner, tag))
-        return kindOfThree(tag);
     const std::size_t size = readTagInto(scanner, tag);
     if (size == 3)
         return kindOfThree(tag);
