@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -455,8 +454,8 @@ template <bool reading, char... items>
 template <bool reading, char... items>
 [[gnu::always_inline]] inline bool takeItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
-    static constexpr char firstItem = std::get<0>(std::tuple{items...});
-    if (firstItem == 't' && scanner.buffer[readPosition(scanner)] != '"'
+    static constexpr char layout[] = {items...};
+    if (layout[0] == 't' && scanner.buffer[readPosition(scanner)] != '"'
         && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
         return true;
     return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
