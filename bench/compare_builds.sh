@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks that two builds of the program behave alike to the byte: the screen
-# (PNG) and text record of every collection of generated files, with entries
-# marked, means shown and saved, the polarity filters switched, and the data
-# file each run rewrites. Made for checking a speed-up against the build
-# before it.
+# (PNG) and text record of every collection of generated files, in the comma
+# form the generator writes and in the form the program's rewrite gives them,
+# with entries marked, means shown and saved, the polarity filters switched,
+# the data file each run rewrites, and the exports of every file (site poles
+# as CSV and MagIC, saved means). Made for checking a speed-up against the
+# build before it.
 #
 #   bench/compare_builds.sh REFERENCE_BINARY NEW_BINARY [--size-mb=N]
 #
@@ -33,6 +35,14 @@ mkdir -p "$work/data"
 
 "$generator" --size-mb="$sizeMb" --seed=5 >"$work/data/large.dat"
 "$generator" --size-mb=1 --seed=6 >"$work/data/small.dat"
+# The same files as the program writes them: rewritten by the reference
+# build with one saved mean.
+for name in large small; do
+    cp "$work/data/$name.dat" "$work/data/${name}_normalised.dat"
+    (cd "$work/data" && printf 'ENTER M G F\n' >keys.txt && "$reference" --keys=keys.txt "${name}_normalised.dat" >/dev/null &&
+        rm -f keys.txt "${name}_normalised.dat.bak") ||
+        { echo "compare_builds.sh: the reference build could not rewrite $name.dat" >&2; exit 2; }
+done
 cp "$root"/examples/*.dat "$work/data/"
 for file in "$root"/tests/e2e/data/*/*.dat; do
     [[ -f "$file" ]] && cp "$file" "$work/data/$(basename "$(dirname "$file")")_$(basename "$file")"
@@ -60,6 +70,18 @@ runOne() { # binary, outdir, data file, key script
     rm -f "$out/TALVOREN.\$\$1" "$out/TALVOREN.\$\$2"
 }
 
+exportAll() { # binary, outdir, data file
+    local out=$2 kind
+    mkdir -p "$out"
+    cp "$3" "$out/data.dat"
+    for kind in polos.csv polos.magic medias.csv; do
+        local option=--export
+        [[ $kind == medias.csv ]] && option=--export-means
+        (cd "$out" && "$1" "$option=$kind" --format="${kind##*.}" data.dat >"$kind.stdout" 2>"$kind.stderr"
+            echo "status $?" >"$kind.status")
+    done
+}
+
 differences=0
 for data in "$work"/data/*.dat; do
     name=$(basename "$data" .dat)
@@ -80,5 +102,15 @@ for data in "$work"/data/*.dat; do
         fi
         rm -rf "$work/ref/$name-$variant" "$work/new/$name-$variant"
     done
+    exportAll "$reference" "$work/ref/$name-exports" "$data"
+    exportAll "$candidate" "$work/new/$name-exports" "$data"
+    if ! diff -rq "$work/ref/$name-exports" "$work/new/$name-exports" >"$work/diff.txt"; then
+        differences=1
+        echo "DIFFERENT: $name (exports)"
+        head -5 "$work/diff.txt"
+    else
+        echo "same: $name (exports), $(find "$work/new/$name-exports" -type f | wc -l) files"
+    fi
+    rm -rf "$work/ref/$name-exports" "$work/new/$name-exports"
 done
 exit "$differences"

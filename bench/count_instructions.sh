@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Counts the instructions of three whole runs under callgrind, for one
-# build or for two side by side: the first pass of the benchmark's 10 MB
-# file (P through every collection), its rewrite with one inserted mean
-# (ENTER M G F) and the CSV export of 100,000 site means. The counts do
+# Counts the instructions of whole runs under callgrind, for one build or
+# for two side by side: the first pass of the benchmark's 10 MB file (P
+# through every collection), its rewrite with one inserted mean (ENTER M G
+# F) and the CSV export of 100,000 site means; then the first pass, the
+# rewrite and the export of the same file in the form the program writes
+# (the rewrite of it by the first PROGRAM). The counts do
 # not move with the load of the machine, so two builds can be compared to
 # the percent where the timed benchmarks swing by ten.
 #
@@ -47,6 +49,9 @@ cd "$work"
 "$generator" --size-mb=10 --seed=2 --key-script=keys10.txt >data10.dat 2>/dev/null
 "$generator" --med-records=100000 --seed=4 >med100k.dat 2>/dev/null
 printf 'ENTER M G F\n' >keys_rewrite.txt
+cp data10.dat norm10.dat
+"${programs[0]}" --keys=keys_rewrite.txt norm10.dat >/dev/null 2>&1 || fail "${programs[0]} could not rewrite the 10 MB file"
+rm -f norm10.dat.bak
 
 # The instructions of one run, the program run from a directory of its own.
 count() { # name, program, arguments...
@@ -67,10 +72,15 @@ for p in "${!programs[@]}"; do
     counts[fp,$p]=$(count "fp$p" "$program" "--keys=$work/keys10.txt" "$work/fp$p.dat")
     counts[rw,$p]=$(count "rw$p" "$program" "--keys=$work/keys_rewrite.txt" "$work/rw$p.dat")
     counts[ex,$p]=$(count "ex$p" "$program" "--export=$work/ex$p.csv" "$work/med100k.dat")
+    cp norm10.dat "nrw$p.dat"
+    counts[nfp,$p]=$(count "nfp$p" "$program" "--keys=$work/keys10.txt" "$work/norm10.dat")
+    counts[nrw,$p]=$(count "nrw$p" "$program" "--keys=$work/keys_rewrite.txt" "$work/nrw$p.dat")
+    counts[nex,$p]=$(count "nex$p" "$program" "--export=$work/nex$p.csv" "$work/norm10.dat")
 done
 
-declare -A names=([fp]="first pass, 10 MB file" [rw]="rewrite with one inserted mean" [ex]="CSV export, 100,000 site means")
-for run in fp rw ex; do
+declare -A names=([fp]="first pass, 10 MB file" [rw]="rewrite with one inserted mean" [ex]="CSV export, 100,000 site means"
+    [nfp]="normalised: first pass" [nrw]="normalised: rewrite" [nex]="normalised: CSV export")
+for run in fp rw ex nfp nrw nex; do
     if (( ${#programs[@]} == 1 )); then
         awk -v n="${names[$run]}" -v a="${counts[$run,0]}" 'BEGIN { printf "%-32s %8.1f M\n", n, a / 1e6 }'
     else

@@ -4,6 +4,7 @@
 # the microbenchmarks; ends with a table of the ratios against the targets.
 #
 #   bench/run_benchmarks.sh [--full] [--runs=N] [--build-dir=DIR] [--no-micro]
+#                           [--reference=PROGRAM]
 #
 #   --full           also generate the 1 GB file and measure the peak memory of
 #                    its first pass (needs about 1.1 GB of free disk space in
@@ -11,6 +12,10 @@
 #   --runs=N         runs per hyperfine command (default 10; at least 3)
 #   --build-dir=DIR  Release build directory (default: build-release in the tree)
 #   --no-micro       skip the microbenchmarks
+#   --reference=PROGRAM  another build, timed beside this one in the same
+#                    hyperfine runs on the normalised file (the form the
+#                    program writes): first pass and rewrite within 0.80 of
+#                    its time, the CSV export within 1.10
 #
 # Everything runs in a fresh temporary directory, removed at the end: the
 # program leaves its temporary files in the current directory, and the
@@ -24,6 +29,7 @@ buildDir="$root/build-release"
 full=0
 runs=10
 micro=1
+reference=""
 
 for argument in "$@"; do
     case "$argument" in
@@ -31,10 +37,15 @@ for argument in "$@"; do
         --runs=*) runs=${argument#--runs=} ;;
         --build-dir=*) buildDir=${argument#--build-dir=} ;;
         --no-micro) micro=0 ;;
-        --help) sed -n '2,18p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --reference=*) reference=${argument#--reference=} ;;
+        --help) sed -n '2,23p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run_benchmarks.sh: unknown argument $argument (try --help)" >&2; exit 2 ;;
     esac
 done
+if [[ -n "$reference" && ! -x "$reference" ]]; then
+    echo "run_benchmarks.sh: --reference needs a program to run: $reference" >&2
+    exit 2
+fi
 if ! [[ "$runs" =~ ^[0-9]+$ ]] || (( runs < 3 )); then
     echo "run_benchmarks.sh: --runs needs a whole number of at least 3" >&2
     exit 2
@@ -105,13 +116,19 @@ cp data100.dat rewrite.dat
 "$talvoren" --keys=keys_rewrite.txt rewrite.dat >/dev/null 2>run.err ||
     fail "rewrite run ended with status $?: $(cat run.err)"
 grep -q '^"MED" ' rewrite.dat || fail "the rewrite inserted no mean-pole line"
-rm -f rewrite.dat rewrite.dat.bak 'TALVOREN.$$1' 'TALVOREN.$$2'
+# The form the program writes: quoted tags, blank-separated items. The same
+# collections, so the comma file's key script goes through it too.
+mv rewrite.dat norm100.dat
+rm -f rewrite.dat.bak 'TALVOREN.$$1' 'TALVOREN.$$2'
+"$talvoren" --keys=keys100.txt norm100.dat >/dev/null 2>run.err ||
+    fail "first pass of norm100.dat ended with status $?: $(cat run.err)"
 "$talvoren" --import=sites1m.txt imported.dat 2>run.err ||
     fail "import of sites1m.txt ended with status $?: $(cat run.err)"
 
 # Medians of a hyperfine JSON export, one a line, in command order.
 medians() { grep -o '"median": *[0-9.eE+-]*' "$1" | sed 's/.*: *//'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+ratio3() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 hyper() {
     local json=$1
@@ -157,6 +174,28 @@ importTime=$(medians import.json)
 say "CSV export of the file the import wrote"
 hyper imported-export.json "$talvoren --export=imported.csv imported.dat"
 importedExportTime=$(medians imported-export.json)
+# The normalised file, each run beside the reference build when one is given
+# (its median second), else beside `wc -l`.
+normalOther=${reference:-wc}
+normal() { # json, the program's arguments
+    local json=$1
+    shift
+    local -a commands=("$talvoren $*")
+    if [[ -n "$reference" ]]; then commands+=("$reference $*"); else commands+=("wc -l norm100.dat"); fi
+    hyper "$json" "${prepare[@]}" "${commands[@]}"
+}
+prepare=()
+say "normalised file: first pass, P through every collection, then F"
+normal normal_first.json --keys=keys100.txt norm100.dat
+read -r normalFirst normalFirstOther < <(medians normal_first.json | paste -sd' ')
+say "normalised file: rewrite, G then F"
+prepare=(--prepare "sh -c 'cp norm100.dat normal_rewrite.dat && sync'")
+normal normal_rewrite.json --keys=keys_rewrite.txt normal_rewrite.dat
+read -r normalRewrite normalRewriteOther < <(medians normal_rewrite.json | paste -sd' ')
+prepare=()
+say "normalised file: CSV export"
+normal normal_export.json --export=polos.csv norm100.dat
+read -r normalExport normalExportOther < <(medians normal_export.json | paste -sd' ')
 
 # --- peak memory -----------------------------------------------------------
 peakKb() {
@@ -166,6 +205,8 @@ peakKb() {
 say "peak memory of the first pass"
 peak10=$(peakKb keys10.txt data10.dat)
 echo "10 MB file: $peak10 kB"
+peakNormal=$(peakKb keys100.txt norm100.dat)
+echo "normalised 100 MB file: $peakNormal kB"
 peak1g=""
 if (( full )); then
     peak1g=$(peakKb keys1g.txt data1g.dat)
@@ -206,8 +247,22 @@ row "CSV export 1M site means / wc -l" "${exportRatio}x" "<= 40x" "$verdict"
 importRatio=$(ratio "$importTime" "$importedExportTime")
 judge "$(awk -v a="$importTime" -v b="$importedExportTime" 'BEGIN { printf "%.4f", a / b }')" 1.9999
 row "import 1M rows / export of it" "${importRatio}x" "< 2x" "$verdict"
+if [[ -n "$reference" ]]; then
+    judge "$(ratio3 "$normalFirst" "$normalFirstOther")" 0.80
+    row "normalised first pass / reference" "$(ratio3 "$normalFirst" "$normalFirstOther")" "<= 0.80" "$verdict"
+    judge "$(ratio3 "$normalRewrite" "$normalRewriteOther")" 0.80
+    row "normalised rewrite / reference" "$(ratio3 "$normalRewrite" "$normalRewriteOther")" "<= 0.80" "$verdict"
+    judge "$(ratio3 "$normalExport" "$normalExportOther")" 1.10
+    row "normalised export / reference" "$(ratio3 "$normalExport" "$normalExportOther")" "<= 1.10" "$verdict"
+else
+    row "normalised first pass / wc -l" "$(ratio "$normalFirst" "$normalFirstOther")x" "(--reference=PROGRAM)" ""
+    row "normalised rewrite / wc -l" "$(ratio "$normalRewrite" "$normalRewriteOther")x" "(--reference=PROGRAM)" ""
+    row "normalised export / wc -l" "$(ratio "$normalExport" "$normalExportOther")x" "(--reference=PROGRAM)" ""
+fi
 judge "$peak10" 16383
 row "peak memory, first pass 10 MB" "$(ratio "$peak10" 1024) MB" "< 16 MB" "$verdict"
+judge "$peakNormal" 16383
+row "peak memory, normalised 100 MB" "$(ratio "$peakNormal" 1024) MB" "< 16 MB" "$verdict"
 if [[ -n "$peak1g" ]]; then
     judge "$peak1g" 16383
     row "peak memory, first pass 1 GB" "$(ratio "$peak1g" 1024) MB" "< 16 MB" "$verdict"
@@ -219,4 +274,6 @@ fi
 printf '\nmedians: first pass %.3f s, wc -l %.3f s, cat %.3f s; rewrite %.3f s; start-up %.4f s, /bin/true %.4f s; export %.3f s, wc -l %.3f s; import %.3f s, its export %.3f s\n' \
     "$firstTime" "$wcTime" "$catTime" "$rewriteTime" "$startTime" "$trueTime" "$exportTime" "$exportWcTime" \
     "$importTime" "$importedExportTime"
+printf 'normalised file: first pass %.3f s, rewrite %.3f s, export %.3f s; beside them (%s) %.3f s, %.3f s, %.3f s\n' \
+    "$normalFirst" "$normalRewrite" "$normalExport" "$normalOther" "$normalFirstOther" "$normalRewriteOther" "$normalExportOther"
 exit "$missed"

@@ -110,12 +110,13 @@ std::size_t readTextStartInto(FieldScanner& scanner, char* out, std::size_t coun
 void skipText(FieldScanner& scanner);
 void skipNumber(FieldScanner& scanner);
 // Reads past a whole run of unkept items, exactly as skipText ('t') and
-// skipNumber ('n') would one after another, in the order of layout. The
-// items of most records are walked in one go within the buffer.
+// skipNumber ('n') would one after another, in the order of layout.
 void skipItems(FieldScanner& scanner, std::string_view layout);
-// skipItems for a layout fixed when compiling, one item per character, the
-// walk over the items unrolled. Made for the layouts of the records skipped
-// most: "nn", "nnn", "tnnnnnnn" and "tnnttnntnn".
+// skipItems for a layout fixed when compiling, one item per character. A
+// record in either form the program reads (comma-separated items, or the
+// quoted texts and blank-separated items the rewrite writes) is walked in
+// one go within the buffer, the walk over the items unrolled. Made for the
+// layouts of the records skipped most: "nn", "nnn", "tnnnnnnn" and "tnnttnntnn".
 template <char... items>
 void skipItemsOf(FieldScanner& scanner);
 extern template void skipItemsOf<'n', 'n'>(FieldScanner&);
@@ -123,11 +124,12 @@ extern template void skipItemsOf<'n', 'n', 'n'>(FieldScanner&);
 extern template void skipItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&);
 extern template void skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(FieldScanner&);
 // Reads a whole record laid out as items ('t' a text, 'n' a number) where
-// it stands, when it is plain (no quote, LF or NUL in it, numbers without
-// blanks inside) and ends within 64 bytes: its texts as views of the buffer,
-// valid until the scanner reads on, and its numbers as values, exactly as
-// readText and readNumber give them. False, with nothing taken, for any
-// other record, which is then read item by item.
+// it stands, when it is plain (no LF or NUL in it, no quote in an unquoted
+// item, no line end in a quoted text, no item longer than 64 bytes) and
+// ends within the buffer: its texts as views of the buffer, valid until the
+// scanner reads on, and its numbers as values, exactly as readText and
+// readNumber give them. False, with nothing taken, for any other record,
+// which is then read item by item.
 template <char... items>
 bool readPlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers);
 extern template bool readPlainItemsOf<'t', 'n', 'n', 'n', 'n', 'n', 'n', 'n'>(FieldScanner&, std::string_view*, float*);

@@ -93,16 +93,9 @@ RecordKind kindOfThree(const char (&tag)[3])
     return slot.packed == packed ? slot.kind : RecordKind::Other;
 }
 
-// The common first field: three letters and a comma, all within the buffer,
-// as readTextStartInto takes them. Taken, with the capitals into tag, when
-// it is there; false, with nothing taken, otherwise.
-bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
+// The three letters at `at` as capitals into tag, when they are letters.
+bool takeLetters(const char* at, char (&tag)[3])
 {
-    if (scanner.plainRoutes)
-        return false;
-    const char* at = scanner.buffer.data() + readPosition(scanner);
-    if (scanner.bufferEnd - readPosition(scanner) <= 3 || at[3] != ',')
-        return false;
     const auto c0 = static_cast<unsigned char>(at[0]);
     const auto c1 = static_cast<unsigned char>(at[1]);
     const auto c2 = static_cast<unsigned char>(at[2]);
@@ -112,6 +105,20 @@ bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
     tag[0] = static_cast<char>(c0 & 0xDFu);
     tag[1] = static_cast<char>(c1 & 0xDFu);
     tag[2] = static_cast<char>(c2 & 0xDFu);
+    return true;
+}
+
+// The common first field of files written by hand: three letters and a
+// comma, all within the buffer, as readTextStartInto takes them. Taken,
+// with the capitals into tag, when it is there; false, with nothing taken,
+// otherwise.
+bool takeLetterTag(FieldScanner& scanner, char (&tag)[3])
+{
+    if (scanner.plainRoutes)
+        return false;
+    const char* at = scanner.buffer.data() + readPosition(scanner);
+    if (scanner.bufferEnd - readPosition(scanner) <= 3 || at[3] != ',' || !takeLetters(at, tag))
+        return false;
     scannerDetail::commitTo(scanner, readPosition(scanner) + 4, 0, false);
     return true;
 }
@@ -132,6 +139,58 @@ std::size_t readTagInto(FieldScanner& scanner, char (&tag)[count])
 // The quoted tag and blank that every mean-pole line begins with.
 constexpr std::string_view meanPoleStart = "\"MED\" ";
 
+bool isNumberCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E'; }
+
+// False when the bytes after a "MED" and blank cannot begin a mean-pole
+// line: it goes on with a number, a comma, a number and a blank, where a
+// site mean has a comma (or a blank) after its first number's comma and
+// number. True when they can, or when the bytes run out before that is
+// told. Only then is the whole line read as one.
+bool mayBeMeanPoleLine(std::string_view rest)
+{
+    std::size_t pos = 0;
+    for (const char separator : {',', ' '}) {
+        const std::size_t start = pos;
+        while (pos < rest.size() && isNumberCharacter(rest[pos]))
+            ++pos;
+        if (pos == rest.size())
+            return true;
+        if (pos == start || rest[pos] != separator)
+            return false;
+        ++pos;
+    }
+    return true;
+}
+
+// The first field the rewrite writes: three letters in quotes, within the
+// buffer, and the tail after them, as readTextStartInto takes them; not
+// when the field may begin a mean-pole line, which is read whole. The same
+// otherwise as takeLetterTag.
+bool takeQuotedLetterTag(FieldScanner& scanner, char (&tag)[3])
+{
+    if (scanner.plainRoutes)
+        return false;
+    const std::size_t pos = readPosition(scanner);
+    const char* at = scanner.buffer.data() + pos;
+    const std::size_t ahead = scanner.bufferEnd - pos;
+    if (ahead <= 6 || at[0] != '"' || at[4] != '"' || !takeLetters(at + 1, tag))
+        return false;
+    const std::string_view line(at, ahead);
+    if (line.starts_with(meanPoleStart) && mayBeMeanPoleLine(line.substr(meanPoleStart.size())))
+        return false;
+    // The tail: mostly one blank, or none, before the record's first item.
+    const auto isTailByte = [](char c) { return c == ' ' || c == ',' || c == '\r'; };
+    if (!isTailByte(at[5])) {
+        scannerDetail::commitTo(scanner, pos + 5, 0, false);
+    } else if (at[5] == ' ' && !isTailByte(at[6])) {
+        scannerDetail::commitTo(scanner, pos + 6, 0, false);
+    } else {
+        scannerDetail::commitTo(scanner, pos + 5, 0, false);
+        scannerDetail::takeTail(scanner);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<MeanPoleLine> meanPoleLineAhead(FieldScanner& scanner)
@@ -141,6 +200,8 @@ std::optional<MeanPoleLine> meanPoleLineAhead(FieldScanner& scanner)
     const std::string_view ahead(scanner.buffer.data() + readPosition(scanner), scanner.bufferEnd - readPosition(scanner));
     if (ahead[0] != '"' || (ahead.size() >= meanPoleStart.size() && !ahead.starts_with(meanPoleStart)))
         return std::nullopt;
+    if (ahead.size() > meanPoleStart.size() && !mayBeMeanPoleLine(ahead.substr(meanPoleStart.size())))
+        return std::nullopt;
     return parseMeanPoleLine(lineAhead(scanner));
 }
 
@@ -148,7 +209,7 @@ RecordStart readRecordStart(FieldScanner& scanner)
 {
     RecordStart start;
     char tag[3] = {};
-    if (takeLetterTag(scanner, tag)) {
+    if (takeLetterTag(scanner, tag) || takeQuotedLetterTag(scanner, tag)) {
         // A character at a time: three fit the string's own room, with
         // no call to copy them.
         for (const char c : tag)
@@ -168,7 +229,7 @@ RecordStart readRecordStart(FieldScanner& scanner)
 RecordKind readRecordKind(FieldScanner& scanner)
 {
     char tag[3] = {};
-    if (takeLetterTag(scanner, tag))
+    if (takeLetterTag(scanner, tag) || takeQuotedLetterTag(scanner, tag))
         return kindOfThree(tag);
     if (meanPoleLineAhead(scanner)) {
         skipText(scanner);

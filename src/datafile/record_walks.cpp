@@ -1,9 +1,9 @@
 // The walks over whole records: the items of a record are found from bit
 // masks of its bytes, eight or 64 at a time, and taken or read in one go
-// within the buffer. An item a walk does not take itself is left to the
-// item reads of field_scanner.cpp and number_items.cpp. Against the item
-// reads alone, the walks save 16 % of the first pass and 29 % of the
-// rewrite over the 100 MB file of the benchmarks.
+// within the buffer. A record the walks do not take is read item by item
+// by the item reads of field_scanner.cpp and number_items.cpp. Against the
+// item reads alone, the walks save 16 % of the first pass and 29 % of the
+// rewrite over the 100 MB comma file of the benchmarks.
 #include "datafile/field_scanner.h"
 
 #include <bit>
@@ -51,16 +51,6 @@ inline const char* endOfWordRun(const char* p, const char* limit, Word stopsIn, 
     while (!stopAt(*p))
         ++p;
     return p;
-}
-
-inline const char* endOfUnquotedRun(const char* p, const char* limit)
-{
-    return endOfWordRun(
-        p, limit,
-        [](std::uint64_t word) {
-            return bytesEqualTo(word, ',') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') | zeroBytes(word);
-        },
-        [](char c) { return unquotedStops.member[static_cast<unsigned char>(c)]; });
 }
 
 } // namespace
@@ -129,15 +119,6 @@ inline bool isShortExponentNumber(const char* p, const char* stop)
 
 #if defined(__SSE2__)
 
-// One bit per byte of a 64-byte window, the lowest for its first byte.
-struct WindowBytes {
-    std::uint64_t separators = 0; // commas and CRs
-    std::uint64_t crs = 0;
-    std::uint64_t lineFeeds = 0;
-    std::uint64_t unsettling = 0; // NULs, LFs and quotes: the cases the item rules treat apart
-    std::uint64_t nonNumbers = 0; // neither digits, points nor signs
-};
-
 // The classes of the 16 bytes of one chunk of a window, a flag byte each.
 struct ChunkFlags {
     __m128i separators; // commas and CRs
@@ -171,39 +152,73 @@ inline std::uint64_t chunkBits(__m128i flags, int part)
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))) << (16 * part);
 }
 
-inline WindowBytes windowBytesAt(const char* p)
+// The classes of a window's bytes that the comma walk needs, one bit per
+// byte, the lowest for its first byte: which of the separators are CRs, and
+// whether a LF follows one, are read off the bytes themselves at the few
+// places asked.
+struct CommaItemBytes {
+    std::uint64_t separators = 0;
+    std::uint64_t unsettling = 0;
+    std::uint64_t nonNumbers = 0;
+};
+
+[[gnu::always_inline]] inline CommaItemBytes commaItemBytesAt(const char* p)
 {
-    WindowBytes bytes;
+    CommaItemBytes bytes;
     for (int part = 0; part < 4; ++part) {
         const ChunkFlags flags = chunkFlagsAt(p + 16 * part);
         bytes.separators |= chunkBits(flags.separators, part);
-        bytes.crs |= chunkBits(flags.crs, part);
-        bytes.lineFeeds |= chunkBits(flags.lineFeeds, part);
         bytes.unsettling |= chunkBits(flags.unsettling, part);
         bytes.nonNumbers |= chunkBits(_mm_xor_si128(flags.numberBytes, _mm_set1_epi8(-1)), part);
     }
     return bytes;
 }
 
-// The bits of WindowBytes that a walk within one window needs: which of
-// the separators are CRs, and whether a LF follows one, are read off the
-// bytes themselves at the few places asked.
+// The classes of the bytes of a 64-byte window that a walk over items needs,
+// one bit per byte, the lowest for its first byte.
 struct ItemBytes {
-    std::uint64_t separators = 0;
-    std::uint64_t unsettling = 0;
-    std::uint64_t nonNumbers = 0;
+    std::uint64_t separators = 0; // commas and CRs: the ends of unquoted texts
+    std::uint64_t blanks = 0;     // with the separators, the ends of numbers
+    std::uint64_t quotes = 0;
+    // NULs, LFs, CRs and quotes: within an item, the cases the item rules
+    // treat apart (a CR only ever stands after an item, as its separator,
+    // and a quote ends a quoted text before any other byte of it can).
+    std::uint64_t unsettled = 0;
+    // '+' to '9': signs, points and digits, and the comma and '/' among
+    // them, which only stop a number's conversion early.
+    std::uint64_t numberish = 0;
 };
 
 [[gnu::always_inline]] inline ItemBytes itemBytesAt(const char* p)
 {
     ItemBytes bytes;
     for (int part = 0; part < 4; ++part) {
-        const ChunkFlags flags = chunkFlagsAt(p + 16 * part);
-        bytes.separators |= chunkBits(flags.separators, part);
-        bytes.unsettling |= chunkBits(flags.unsettling, part);
-        bytes.nonNumbers |= chunkBits(_mm_xor_si128(flags.numberBytes, _mm_set1_epi8(-1)), part);
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto same = [chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+        const __m128i crs = same('\r');
+        const __m128i quotes = same('"');
+        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
+        const __m128i numberish = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
+        const __m128i lineFeedsAndNuls = _mm_or_si128(same('\n'), _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+        bytes.separators |= chunkBits(_mm_or_si128(crs, same(',')), part);
+        bytes.blanks |= chunkBits(same(' '), part);
+        bytes.quotes |= chunkBits(quotes, part);
+        bytes.unsettled |= chunkBits(_mm_or_si128(_mm_or_si128(crs, quotes), lineFeedsAndNuls), part);
+        bytes.numberish |= chunkBits(numberish, part);
     }
     return bytes;
+}
+
+// The first bit of mask at or after pos, or 64 when there is none there.
+[[gnu::always_inline]] inline int firstAtOrAfter(std::uint64_t mask, int pos)
+{
+    return pos >= 64 ? 64 : std::countr_zero(mask >> pos << pos);
+}
+
+// The bits from `from` up to (not including) `to`, both within a window.
+[[gnu::always_inline]] inline std::uint64_t bitsBetween(int from, int to)
+{
+    return ((std::uint64_t{1} << to) - 1) >> from << from;
 }
 
 // The value readNumber gives a number item that stands from p to its
@@ -239,15 +254,16 @@ inline bool memoisedValueOfNumberIn(FieldScanner& scanner, const char* window, i
     return true;
 }
 
-// A record that ends within its first window (the most common case), laid
-// out as items fixed when compiling: the separators are taken one after
+// A record in the comma form that ends within its first window (the most
+// common case in files written by hand and by other tools), laid out as
+// items fixed when compiling: the separators are taken one after
 // another off their bits, with the items unrolled, so that each has its own
 // branches and their outcomes are learnt item by item. Skipping, it only
 // checks that no number can stop the run; reading, it gives the texts as views of the buffer and the numbers as
 // values, exactly as readText and readNumber would one after another.
 // False, with nothing taken, for a record that is not plain.
 template <bool reading, char... items>
-bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
+[[gnu::always_inline]] inline bool takeCommaItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
@@ -255,7 +271,7 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
     const char* window = data + readPosition(scanner);
     if (window + 64 > limit)
         return false;
-    const ItemBytes bytes = itemBytesAt(window);
+    const CommaItemBytes bytes = commaItemBytesAt(window);
     std::uint64_t rest = bytes.separators;
     int start = 0;
     long lineEnds = 0;
@@ -300,13 +316,19 @@ bool takePlainItemsInOneWindowOf(FieldScanner& scanner, std::string_view* texts,
 }
 
 
-// skipItems for the common record: every item plain (no quote, LF or NUL
-// anywhere in it, no blank in a number, so each ends at its comma or CR,
-// and blanks in a text change nothing of where it ends), no item longer
-// than a window, all of it and the byte after it within the buffer. The
-// items' ends then come from the bits of the windows, with no walk per
-// byte. False, with nothing taken, for any other record.
-bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
+// A whole record laid out as items fixed when compiling, in either form the
+// program reads: unquoted or quoted texts, items ended by commas or, with
+// the tail rule, numbers and quoted texts by blanks. The items' ends come
+// off the bits of 64-byte windows, the window moved on to an item that does
+// not end within it, with the items unrolled so that each has its own
+// branches. Skipping, it only checks that no number can stop the run;
+// reading, it gives the texts as views of the buffer and the numbers as
+// values, exactly as readText and readNumber would one after another.
+// False, with nothing taken, for a record that is not plain: a LF or NUL in
+// an item, a CR in a quoted text, a quote in an unquoted item, an item
+// longer than a window, or the record's end not within the buffer.
+template <bool reading, char... items>
+[[gnu::noinline]] bool takePlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
@@ -314,48 +336,129 @@ bool skipPlainItems(FieldScanner& scanner, std::string_view layout)
     const char* window = data + readPosition(scanner);
     if (window + 64 > limit)
         return false;
-    WindowBytes bytes = windowBytesAt(window);
-    int pos = 0; // the next item's first byte, as a bit of the window
+    ItemBytes bytes = itemBytesAt(window);
+    int pos = 0; // where the walk stands, as a bit of the window (64 and on: past it)
     long lineEnds = 0;
-    const auto moveWindow = [&]() -> bool {
+    // The window begins afresh at pos, which becomes 0.
+    const auto moveWindow = [&]() __attribute__((always_inline)) -> bool {
         window += pos;
         pos = 0;
         if (window + 64 > limit)
             return false;
-        bytes = windowBytesAt(window);
+        bytes = itemBytesAt(window);
         return true;
     };
-    for (const char item : layout) {
-        std::uint64_t ahead = pos == 64 ? 0 : bytes.separators >> pos;
-        if (ahead == 0) {
-            if (!moveWindow())
-                return false;
-            ahead = bytes.separators;
-            if (ahead == 0)
-                return false;
+    // The first bit of the mask that `of` picks, from pos on, where pos
+    // becomes `from`: the window is moved on to pos once when it holds
+    // none (`from` is then 0); 64 when the next one holds none either.
+    const auto find = [&](auto of, int& from) __attribute__((always_inline)) -> int {
+        from = pos;
+        const int at = firstAtOrAfter(of(bytes), pos);
+        if (at < 64 || !moveWindow())
+            return at;
+        from = 0;
+        return firstAtOrAfter(of(bytes), 0);
+    };
+    // The blanks from pos on; false when they run past the next window.
+    const auto takeBlanks = [&]() __attribute__((always_inline)) -> bool {
+        if (pos < 64 && window[pos] != ' ')
+            return true;
+        int from = 0;
+        pos = find([](const ItemBytes& b) { return ~b.blanks; }, from);
+        return pos != 64;
+    };
+    // A CR at `at` ends a line, with the LF of a CR LF pair.
+    const auto takeCr = [&](int at) __attribute__((always_inline)) -> bool {
+        if (window + at + 1 >= end)
+            return false;
+        ++lineEnds;
+        pos = at + 1 + (window[at + 1] == '\n' ? 1 : 0);
+        return true;
+    };
+    // After a quoted text or a number ended by a blank, at pos: blanks, then
+    // a comma, or a CR and its LF; anything else begins the next item.
+    const auto takeTailHere = [&]() __attribute__((always_inline)) -> bool {
+        if (!takeBlanks())
+            return false;
+        if (window[pos] == ',') {
+            ++pos;
+            return true;
         }
-        const int stop = pos + std::countr_zero(ahead);
-        const std::uint64_t itemBits = (stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1) >> pos << pos;
-        if ((bytes.unsettling & itemBits) != 0)
+        return window[pos] != '\r' || takeCr(pos);
+    };
+    const auto takeItem = [&](char item) __attribute__((always_inline)) -> bool {
+        if (!takeBlanks()) // the blanks before an item
             return false;
-        if (item == 'n' && ((bytes.nonNumbers & itemBits) != 0 || stop - pos > longestUncheckedRun)
-            && !isShortExponentNumber(window + pos, window + stop)
-            && endOfSafeNumber(window + pos, end) != window + stop)
+        int first = 0;
+        if (item == 't' && window[pos] == '"') {
+            ++pos;
+            const int close = find([](const ItemBytes& b) { return b.quotes; }, first);
+            if (close == 64 || (bytes.unsettled & bitsBetween(first, close)) != 0)
+                return false;
+            if constexpr (reading)
+                *texts++ = std::string_view(window + first, static_cast<std::size_t>(close - first));
+            pos = close + 1;
+            return takeTailHere();
+        }
+        const int stop = item == 'n' ? find([](const ItemBytes& b) { return b.separators | b.blanks; }, first)
+                                     : find([](const ItemBytes& b) { return b.separators; }, first);
+        if (stop == 64)
             return false;
+        const std::uint64_t itemBits = bitsBetween(first, stop);
+        if constexpr (reading) {
+            if ((bytes.unsettled & itemBits) != 0)
+                return false;
+            if (item == 'n') {
+                if (!memoisedValueOfNumberIn(scanner, window, first, stop, *numbers++))
+                    return false;
+            } else {
+                *texts++ = unquotedValue(std::string_view(window + first, static_cast<std::size_t>(stop - first)));
+            }
+        } else if (item == 'n') {
+            // Bytes of a number only, and not too many of them: nothing to settle.
+            if (((bytes.unsettled | ~bytes.numberish) & itemBits) != 0 || stop - first > longestUncheckedRun) {
+                if ((bytes.unsettled & itemBits) != 0
+                    || (!isShortExponentNumber(window + first, window + stop)
+                        && endOfSafeNumber(window + first, end) != window + stop))
+                    return false;
+            }
+        } else if ((bytes.unsettled & itemBits) != 0) {
+            return false;
+        }
         pos = stop + 1;
-        if ((bytes.crs >> stop & 1) != 0) {
-            ++lineEnds;
-            if (pos == 64 && !moveWindow())
-                return false;
-            if ((bytes.lineFeeds >> pos & 1) != 0)
-                ++pos;
-        }
-    }
+        const char terminator = window[stop];
+        if (terminator == ',')
+            return true;
+        return terminator == '\r' ? takeCr(stop) : takeTailHere();
+    };
+    if (!(takeItem(items) && ...))
+        return false;
     const char* next = window + pos;
     if (next >= end) // the byte after the items decides nothing yet, but must be read
         return false;
     commitTo(scanner, static_cast<std::size_t>(next - data), lineEnds, next[-1] == '\r');
     return true;
+}
+
+// The walk for the form the record is in: a record of numbers only (a SIT
+// record's, whose groups the rewrite separates by blanks) and one that
+// begins with a quoted text go to the walk over either form; any other is
+// tried in the comma form first, and left to the walk over either form
+// when that fails. On the 100 MB files of the benchmarks, the comma walk
+// saves 12 % of the instructions and 6 % of the time of the first pass of
+// the comma file against the walk over either form alone; on the file in
+// the program's own form, that walk saves 23 % of the instructions and 19 %
+// of the time of the first pass against the item reads, and 27 % of the
+// instructions of the rewrite. Trying the comma walk first on the numbers
+// of SIT records cost 2.6 % of the first pass of that file.
+template <bool reading, char... items>
+[[gnu::always_inline]] inline bool takeItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
+{
+    static constexpr char layout[] = {items...};
+    if (layout[0] == 't' && scanner.buffer[readPosition(scanner)] != '"'
+        && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
+        return true;
+    return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
 }
 
 #endif
@@ -366,106 +469,19 @@ void skipItems(FieldScanner& scanner, std::string_view layout)
 {
     if (scanner.plainRoutes)
         return plainRoute::skipItems(scanner, layout);
-#if defined(__SSE2__)
-    if (skipPlainItems(scanner, layout))
-        return;
-#endif
-    // The walk keeps its own position and count of line ends, and hands them
-    // to the scanner (settle) before any step it leaves to the item rules:
-    // an item with a LF or NUL inside, one that runs to the end of the
-    // buffer, a number that might overflow. The scanner may then have read
-    // a new block, and the walk picks up from it (resume).
-    const char* data = scanner.buffer.data();
-    const char* p = data + readPosition(scanner);
-    const char* end = data + scanner.bufferEnd;
-    const char* limit = data + scanner.buffer.size();
-    const char* walkStart = p;
-    long lineEnds = 0;
-    const auto settle = [&] {
-        // Every byte taken sets the line-end state; the walk only takes CRs that end lines.
-        commitTo(scanner, static_cast<std::size_t>(p - data), lineEnds, p > walkStart ? p[-1] == '\r' : lastWasCr(scanner));
-        lineEnds = 0;
-    };
-    const auto resume = [&] {
-        data = scanner.buffer.data();
-        p = data + readPosition(scanner);
-        end = data + scanner.bufferEnd;
-        limit = data + scanner.buffer.size();
-        walkStart = p;
-    };
-    // p is just past a CR that ends a line: the LF of a CR LF pair goes with it.
-    const auto takeLineEnd = [&] {
-        ++lineEnds;
-        if (p < end) {
-            if (*p == '\n')
-                ++p;
-            return;
-        }
-        settle();
-        takeLineFeedAfterCr(scanner);
-        resume();
-    };
-    // After a quoted text or a number ended by a blank.
-    const auto takeTailHere = [&] {
-        while (*p == ' ')
-            ++p;
-        if (p >= end) {
-            settle();
-            takeTail(scanner);
-            resume();
-        } else if (*p == ',') {
-            ++p;
-        } else if (*p == '\r') {
-            ++p;
-            takeLineEnd();
-        }
-    };
-
     for (const char item : layout) {
-        while (*p == ' ') // the byte after the buffer's data is no blank
-            ++p;
-        if (p < end) {
-            if (item == 'n') {
-                if (const char* stop = endOfSafeNumber(p, end)) {
-                    p = stop + 1;
-                    if (*stop == ' ')
-                        takeTailHere();
-                    else if (*stop == '\r')
-                        takeLineEnd();
-                    continue;
-                }
-            } else if (*p == '"') {
-                const char* close = endOfRun(p + 1, end, quotedStops);
-                if (close < end && *close == '"') {
-                    p = close + 1;
-                    takeTailHere();
-                    continue;
-                }
-            } else {
-                const char* stop = endOfUnquotedRun(p, limit);
-                if (stop < end && (*stop == ',' || *stop == '\r')) {
-                    p = stop + 1;
-                    if (*stop == '\r')
-                        takeLineEnd();
-                    continue;
-                }
-            }
-        }
-        settle();
         if (item == 'n')
             readNumberItem(scanner, false);
         else
             readTextItem(scanner, nullptr, 0);
-        resume();
     }
-    settle();
 }
 
 template <char... items>
 void skipItemsOf(FieldScanner& scanner)
 {
 #if defined(__SSE2__)
-    if (!scanner.plainRoutes && takePlainItemsInOneWindowOf<false, items...>(scanner, nullptr, nullptr))
+    if (!scanner.plainRoutes && takeItemsOf<false, items...>(scanner, nullptr, nullptr))
         return;
 #endif
     static constexpr char layout[] = {items...};
@@ -481,7 +497,7 @@ template <char... items>
 bool readPlainItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
 #if defined(__SSE2__)
-    return !scanner.plainRoutes && takePlainItemsInOneWindowOf<true, items...>(scanner, texts, numbers);
+    return !scanner.plainRoutes && takeItemsOf<true, items...>(scanner, texts, numbers);
 #else
     (void)scanner;
     (void)texts;

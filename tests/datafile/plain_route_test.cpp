@@ -91,6 +91,35 @@ TEST(ScannerPlainRoute, ReadsEveryShortTextAsTheFastRoutesDo)
     EXPECT_GT(compared, 100000);
 }
 
+// Records in the form the rewrite writes: quoted tags and texts, groups of
+// items separated by blanks, a block record with a blank before its line
+// end, a sample record longer than one of the walks' windows, a site mean
+// and a mean-pole line.
+const std::string normalisedRecords =
+    "\"AMO\" \"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\n"
+    "\"CIL\" \"1001-I\" 1 285,56 8 185.5,8.6 11 \r\n"
+    "\"SIT\" 1002 26,8,1986 -59,49,27 -19,2,56 255.5,8.3\r\n"
+    "\"MED\" 4.3,64.5,9.8,\"1002A,1002B\"\r\n"
+    "\"MED\" 12.3,83.9 9.4 112.1,-21.4 9.4 \"01\",\r\n"
+    "\"AMO\" \"1002A\" 1.76 .00076 \"AF\" \"30 mT\",4.2,63.6 \"TH 450C\",5.4,63.6\r\n";
+
+TEST(ScannerPlainRoute, ReadsTheProgramsOwnFormAsTheFastRoutesDo)
+{
+    const std::string alphabet{" ,\"\r\n\0-1aM", 10};
+    for (const std::string& start : testing::everyTextOf(alphabet, 3)) {
+        const std::string text = start + normalisedRecords;
+        for (int plan = 0; plan < 7; ++plan)
+            ASSERT_EQ(outcomes(text, plan, true), outcomes(text, plan, false))
+                << "text \"" << testing::crlf(start) << "\" plan " << plan;
+    }
+    // Each byte of the records in turn at the edge of a window.
+    for (std::size_t blanks = 0; blanks <= 70; ++blanks) {
+        const std::string text = std::string(blanks, ' ') + normalisedRecords;
+        for (int plan = 0; plan < 7; ++plan)
+            ASSERT_EQ(outcomes(text, plan, true), outcomes(text, plan, false)) << blanks << " blanks, plan " << plan;
+    }
+}
+
 TEST(ScannerPlainRoute, ConvertsNumberTextsAsTheFastConversionDoes)
 {
     const std::vector<std::string> texts{"0", "-0", "1", ".9289", "-.5", "1E40", "1E-50", "1D3", "&H1F", "&O17", "&17",

@@ -17,9 +17,10 @@ namespace {
 
 // The kind as a number, then where the scanner stands, or the stop made.
 template <typename Read>
-std::string readingOf(const std::string& text, Read read)
+std::string readingOf(const std::string& text, Read read, bool plainRoutes = false)
 {
     FieldScanner scanner = scannerOverText(text, "d.dat");
+    scanner.plainRoutes = plainRoutes;
     try {
         std::string result = std::to_string(static_cast<int>(read(scanner)));
         result += "|" + std::to_string(scanner.line) + (lastWasCr(scanner) ? "cr|" : "|");
@@ -87,6 +88,32 @@ TEST(RecordKind, IsTheKindOfTheRecordStart)
     for (const std::string& field : fields) {
         expectSameKind(field);
         expectSameKind(field + std::string(80, 'X'));
+    }
+}
+
+// The tags the rewrite writes are taken in place with the tail after them:
+// as the plain route reads them, whatever follows the closing quote, and a
+// quoted MED is a mean-pole line exactly where the whole line reads as one.
+TEST(RecordKind, TakesQuotedTagsAsThePlainRouteDoes)
+{
+    const std::vector<std::string> fields = {
+        "\"AMO\" \"x\"",       "\"AMO\"  \"x\"",     "\"AMO\" ,1",         "\"AMO\"  ,1",
+        "\"AMO\",1",           "\"AMO\"\r\n1",       "\"AMO\" \r\n1",      "\"AMO\"  \r1",
+        "\"AMO\"1",            "\"amo\" 1",          "\"AM0\" 1",          "\"AMO\" \n1",
+        "\"AMO\"\n,1",          std::string("\"AMO\" \0 1", 9), "\"AMO\" ",        "\"AMO\"  ",
+        "\"MED\" 4.3,64.5,9.8,\"A\"",                 "\"MED\" 4.3,64.5 9.8 1,2 3 \"01\",",
+        "\"MED\"  8.1, 77.5, 9.4, \"A,B\"",            "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01\",",
+        "\"MED\" 217,2.6 180 196.6,-48.9 180 \"01,02\"", "\"MED\" 217,2.6 180",
+        "\"MED\" -2,-3 4 5,6 7 \"\"",                   "\"MED\" 1E5,2 3 4,5 6 \"01\",",
+        "\"MED\" 1e5,2 3 4,5 6 \"01\",",                "\"MED\" ,2 3 4,5 6 \"01\",",
+    };
+    for (const std::string& field : fields) {
+        for (const std::string& text : {field, field + "\r\nSIT,1,2", field + std::string(80, 'X')}) {
+            EXPECT_EQ(readingOf(text, readRecordKind), readingOf(text, readRecordKind, true))
+                << ::testing::PrintToString(text);
+            const auto start = [](FieldScanner& s) { return readRecordStart(s).kind; };
+            EXPECT_EQ(readingOf(text, start), readingOf(text, start, true)) << ::testing::PrintToString(text);
+        }
     }
 }
 

@@ -74,6 +74,11 @@ constexpr std::array<std::string_view, 8> titles{
     "Basaltos toleiticos", "Derrames, \"quoted\" e virgulas", "Lavas almofadadas", "Soleiras e diques"};
 constexpr std::array<std::string_view, 4> blockTags{"BLO", "BPB", "CIL", "BPC"};
 
+// Writes the records of a file either as people and other tools write them
+// (unquoted tags, comma-separated items, some spread over lines) or in the
+// form the program's own rewrite gives a file: quoted tags and texts, items
+// in blank-separated groups, the rest of a MED record as it stood, and the
+// mean-pole lines of saved results.
 struct FileWriter {
     Random& random;
     std::string text;
@@ -82,6 +87,7 @@ struct FileWriter {
     // and then; the others hold none.
     bool odd = false;
     bool oddNow() { return odd && random.chance(5); }
+    bool normalised = false;
 
     void line(const std::string& content) { text += content + lineEnd; }
 
@@ -101,6 +107,10 @@ struct FileWriter {
         const std::string lat = degreesLead() + placeText(random, oddNow() ? 200 : 89, ",", odd);
         const std::string lon = degreesLead() + placeText(random, 179, ",", odd);
         const std::string tilt = reference ? "0,0" : decimalText(random, 0, 359) + "," + decimalText(random, 0, 30);
+        if (normalised) {
+            line("\"SIT\" " + std::to_string(number) + " " + date + " " + lat + " " + lon + " " + tilt);
+            return;
+        }
         switch (random.between(0, 3)) {
         case 0:
         case 1: line("SIT," + std::to_string(number) + "," + date + "," + lat + "," + lon + "," + tilt); break;
@@ -129,14 +139,47 @@ struct FileWriter {
         return list;
     }
 
+    // The line the finish writes after a reference SIT record for a saved mean.
+    void meanPoleLine()
+    {
+        const std::string list = random.chance(50) ? "\"01\"," : "\"01,02,05\"";
+        line("\"MED\" " + decimalText(random, 0, 359) + "," + decimalText(random, -90, 90) + " " + decimalText(random, 0, 40)
+             + " " + decimalText(random, 0, 359) + "," + decimalText(random, -90, 90) + " " + decimalText(random, 0, 40) + " "
+             + list);
+    }
+
+    void normalisedSite(long long number, int samples)
+    {
+        for (long long k = random.between(0, 2); k > 0; --k)
+            line("\"" + std::string(random.pick(blockTags)) + "\" \"" + std::to_string(number) + "-I\" " + wholeText(random, 1, 9)
+                 + " " + decimalText(random, 0, 359) + "," + decimalText(random, 0, 89) + " " + wholeText(random, 1, 30) + " "
+                 + decimalText(random, 0, 359) + "," + decimalText(random, -89, 89) + " " + wholeText(random, 1, 20) + " ");
+        for (int k = 0; k < std::min(samples, 4); ++k) {
+            const std::string tail = decimalText(random, 0, 359) + "," + decimalText(random, -89, 89);
+            line("\"AMO\" \"" + std::to_string(number) + static_cast<char>('A' + k) + "\" 2.35 " + decimalText(random, 0, 9)
+                 + "E-3 \"AF\" \"20 mT\"," + tail + " \"TH 350C\"," + tail);
+        }
+    }
+
     void site(long long number)
     {
         siteRecord(number, false);
+        const int samples = static_cast<int>(random.between(1, 12));
+        if (normalised)
+            normalisedSite(number, samples);
+        else
+            plainSite(number, samples);
+        siteMeans(number, samples);
+        if (random.chance(5))
+            line("");
+    }
+
+    void plainSite(long long number, int samples)
+    {
         for (long long k = random.between(0, 2); k > 0; --k)
             line(std::string(random.pick(blockTags)) + "," + std::to_string(number) + "-I," + wholeText(random, 1, 9) + ","
                  + decimalText(random, 0, 359) + "," + decimalText(random, 0, 89) + "," + wholeText(random, 1, 30) + ","
                  + decimalText(random, 0, 359) + "," + decimalText(random, -89, 89) + "," + wholeText(random, 1, 20));
-        const int samples = static_cast<int>(random.between(1, 12));
         for (int k = 0; k < std::min(samples, 4); ++k) {
             const std::string tail = decimalText(random, 0, 359) + "," + decimalText(random, -89, 89);
             if (random.chance(80))
@@ -148,6 +191,10 @@ struct FileWriter {
                 line("TH 450C," + tail);
             }
         }
+    }
+
+    void siteMeans(long long number, int samples)
+    {
         // Now and then a value out of its range, or a text the rules read
         // as 0 or in part.
         static constexpr std::array<std::string_view, 6> oddTexts{"nan", "inf", "0x10", "", "1.2.3", "-"};
@@ -164,31 +211,39 @@ struct FileWriter {
                 std::replace(record.begin(), record.end(), ',', ' ');
             if (random.chance(5))
                 record.replace(0, 3, "med");
+            if (normalised)
+                record = "\"MED\" " + std::string(random.chance(30) ? " " : "") + record.substr(4);
             line(record);
         }
-        if (random.chance(5))
-            line("");
     }
 };
 
 std::string realisticFile(Random& random)
 {
     FileWriter writer{random, {}, random.chance(15) ? "\n" : "\r\n", random.chance(40)};
+    writer.normalised = random.chance(50);
+    const std::string remark = writer.normalised ? "\"REM\" " : "REM, ";
     if (random.chance(60))
-        writer.line("REM, campanha " + wholeText(random, 1950, 2024));
+        writer.line(remark + "campanha " + wholeText(random, 1950, 2024));
     const long long collections = random.between(1, 4);
     // Now and then site numbers of eight digits, of which only some have a
     // seven-digit text that reads back as the same number.
     long long siteNumber = random.chance(5) ? random.between(12345600, 16777300) : random.between(1, 9000);
     for (long long c = 0; c < collections; ++c) {
         writer.siteRecord(siteNumber++, true);
-        writer.line("COL," + std::string(random.pick(titles)) + "," + wholeText(random, 1950, 2024) + ","
-                    + std::string(random.pick(titles)));
+        if (writer.normalised && random.chance(40))
+            writer.meanPoleLine();
+        if (writer.normalised)
+            writer.line("\"COL\" \"" + std::string(random.pick(titles)) + "\" " + wholeText(random, 1950, 2024) + " \""
+                        + std::string(random.pick(titles)) + "\"");
+        else
+            writer.line("COL," + std::string(random.pick(titles)) + "," + wholeText(random, 1950, 2024) + ","
+                        + std::string(random.pick(titles)));
         const long long sites = random.chance(5) ? random.between(90, 110) : random.between(1, 30);
         for (long long s = 0; s < sites; ++s)
             writer.site(siteNumber++);
         if (random.chance(30))
-            writer.line("REM, fim da colecao");
+            writer.line(remark + "fim da colecao");
     }
     if (random.chance(5))
         writer.text += '\x1a';
@@ -244,8 +299,10 @@ std::string keyScript(Random& random)
 std::string resultStore(Random& random, const std::string& dataFile)
 {
     std::string key = wholeText(random, 1, 9000);
-    if (const auto at = dataFile.find("SIT,"); at != std::string::npos && random.chance(80))
-        key = dataFile.substr(at + 4, dataFile.find(',', at + 4) - at - 4);
+    const bool normalised = dataFile.find("\"SIT\" ") != std::string::npos;
+    const std::string_view tag = normalised ? "\"SIT\" " : "SIT,";
+    if (const auto at = dataFile.find(tag); at != std::string::npos && random.chance(80))
+        key = dataFile.substr(at + tag.size(), dataFile.find(normalised ? ' ' : ',', at + tag.size()) - at - tag.size());
     return " " + key + "  123.4 -45.6   3.2 120.1 -44.9   3.5  \"01,02\"\r\n";
 }
 

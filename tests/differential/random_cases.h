@@ -3,8 +3,10 @@
 // and perhaps a results store of an earlier run, the same for the same seed
 // on every machine. Half of the cases are realistic files of collections,
 // sites, blocks, samples and site means written in every layout the format
-// allows; the other half are such files damaged by cuts, insertions of the
-// bytes the reading rules treat apart, and out-of-range numbers.
+// allows, half of those in the form the program's rewrite writes (quoted
+// tags, blank-separated items, mean-pole lines); the other half are such
+// files damaged by cuts, insertions of the bytes the reading rules treat
+// apart, and out-of-range numbers.
 
 #include <cstdint>
 #include <string>
