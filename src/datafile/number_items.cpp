@@ -27,7 +27,10 @@ inline void takeNumberTerminator(FieldScanner& scanner, const char* stop)
     if (*stop == '\r')
         return takeCrInPlace(scanner, next);
     commitTo(scanner, next, 0, false);
-    if (*stop == ' ')
+    // Mostly the next item begins right after the blank: then the tail
+    // has nothing to take.
+    const char after = scanner.buffer[next];
+    if (*stop == ' ' && (next >= scanner.bufferEnd || after == ' ' || after == ',' || after == '\r'))
         takeTail(scanner);
 }
 

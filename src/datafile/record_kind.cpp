@@ -175,8 +175,9 @@ bool takeQuotedLetterTag(FieldScanner& scanner, char (&tag)[3])
     const std::size_t ahead = scanner.bufferEnd - pos;
     if (ahead <= 6 || at[0] != '"' || at[4] != '"' || !takeLetters(at + 1, tag))
         return false;
-    const std::string_view line(at, ahead);
-    if (line.starts_with(meanPoleStart) && mayBeMeanPoleLine(line.substr(meanPoleStart.size())))
+    // Told byte by byte, with no call to compare: the quotes are known.
+    const bool meanPoleStarts = at[1] == 'M' && at[2] == 'E' && at[3] == 'D' && at[5] == ' ';
+    if (meanPoleStarts && mayBeMeanPoleLine(std::string_view(at, ahead).substr(meanPoleStart.size())))
         return false;
     // The tail: mostly one blank, or none, before the record's first item.
     const auto isTailByte = [](char c) { return c == ' ' || c == ',' || c == '\r'; };

@@ -440,6 +440,127 @@ template <bool reading, char... items>
     return true;
 }
 
+// The bytes of a line of at most 128 bytes that the line route needs, one
+// bit per byte in two words, the lowest bit of the first for its first byte.
+struct LineBytes {
+    std::uint64_t quotes[2] = {};
+    std::uint64_t ends[2] = {};       // blanks, commas and control bytes: where a number stops
+    std::uint64_t nonNumbers[2] = {}; // bytes other than '+' to '9'
+    int lineEnd = 128;                // the first control byte, where the line's CR should stand
+};
+
+// Classifies 16 bytes at a time from p up to the chunk that holds the first
+// control byte (CR, LF, NUL, tab and the others below a blank).
+[[gnu::always_inline]] inline LineBytes lineBytesAt(const char* p)
+{
+    LineBytes bytes;
+#pragma GCC unroll 8
+    for (int part = 0; part < 8; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto same = [chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+        const auto bits = [](__m128i flags) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))); };
+        const __m128i controls = _mm_cmpeq_epi8(_mm_max_epu8(chunk, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
+        const __m128i numberish = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
+        const int word = part / 4;
+        const int shift = 16 * (part % 4);
+        bytes.quotes[word] |= bits(same('"')) << shift;
+        bytes.ends[word] |= bits(_mm_or_si128(_mm_or_si128(same(' '), same(',')), controls)) << shift;
+        bytes.nonNumbers[word] |= bits(_mm_xor_si128(numberish, _mm_set1_epi8(-1))) << shift;
+        const std::uint64_t controlBits = bits(controls);
+        if (controlBits != 0) {
+            bytes.lineEnd = 16 * part + std::countr_zero(controlBits);
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The first bit of mask at or after pos (below 128), or 128 when there is none.
+[[gnu::always_inline]] inline int firstLineBitFrom(const std::uint64_t (&mask)[2], int pos)
+{
+    if (pos < 64) {
+        const std::uint64_t low = mask[0] >> pos << pos;
+        if (low != 0)
+            return std::countr_zero(low);
+        pos = 64;
+    }
+    const std::uint64_t high = mask[1] >> (pos - 64) << (pos - 64);
+    return high != 0 ? 64 + std::countr_zero(high) : 128;
+}
+
+// Whether mask has a bit from `from` up to (not including) `to`, both at most 128.
+[[gnu::always_inline]] inline bool anyLineBitBetween(const std::uint64_t (&mask)[2], int from, int to)
+{
+    const auto within = [](std::uint64_t word, int a, int b) { // 0 <= a < b <= 64
+        return (word >> a << (64 - (b - a))) != 0;
+    };
+    if (to <= 64)
+        return within(mask[0], from, to);
+    if (from >= 64)
+        return within(mask[1], from - 64, to - 64);
+    return within(mask[0], from, 64) || within(mask[1], 0, to - 64);
+}
+
+// A record skipped in the form the program writes, on one line that ends
+// within 128 bytes of its first item: every text quoted, every number bytes
+// of a number only and not too many of them, each item but the last ended
+// by one comma or one blank directly before the next item, the last ended
+// by the line's CR or by one blank before it. The items are found off the
+// bits of one classification of the whole line, with no window to move on;
+// where the line is any other, false with nothing taken, and the walk over
+// either form decides. It reads past exactly what that walk reads past:
+// each shape it takes is one that walk takes the same way. On the 10 MB
+// file in the program's own form it takes the instructions of the first
+// pass from 332 M to 283 M (the sample records alone from 75 M to 26 M).
+template <char... items>
+[[gnu::always_inline]] inline bool skipQuotedLineOf(FieldScanner& scanner)
+{
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* limit = data + scanner.buffer.size();
+    const char* line = data + readPosition(scanner);
+    while (line < end && *line == ' ')
+        ++line;
+    if (line + 128 > limit)
+        return false;
+    const LineBytes bytes = lineBytesAt(line);
+    const int cr = bytes.lineEnd;
+    if (cr == 128 || line[cr] != '\r' || line + cr + 1 >= end)
+        return false;
+    static constexpr char layout[] = {items...};
+    constexpr int last = sizeof layout - 1;
+    int pos = 0;
+#pragma GCC unroll 16
+    for (int item = 0; item <= last; ++item) {
+        int stop = 0; // the byte after the item
+        if (layout[item] == 't') {
+            if (line[pos] != '"')
+                return false;
+            stop = firstLineBitFrom(bytes.quotes, pos + 1) + 1;
+            if (stop > cr)
+                return false;
+        } else {
+            stop = firstLineBitFrom(bytes.ends, pos);
+            if (stop == pos || stop - pos > longestUncheckedRun || anyLineBitBetween(bytes.nonNumbers, pos, stop))
+                return false;
+        }
+        if (item == last) {
+            if (stop != cr && !(line[stop] == ' ' && stop + 1 == cr))
+                return false;
+        } else if (line[stop] != ',' && line[stop] != ' ') {
+            return false;
+        }
+        pos = stop + 1;
+    }
+    const char* next = line + cr + 1;
+    next += *next == '\n' ? 1 : 0;
+    if (next >= end) // the byte after the record decides nothing yet, but must be read
+        return false;
+    commitTo(scanner, static_cast<std::size_t>(next - data), 1, next[-1] == '\r');
+    return true;
+}
+
 // The walk for the form the record is in: a record of numbers only (a SIT
 // record's, whose groups the rewrite separates by blanks) and one that
 // begins with a quoted text go to the walk over either form; any other is
@@ -457,6 +578,8 @@ template <bool reading, char... items>
     static constexpr char layout[] = {items...};
     if (layout[0] == 't' && scanner.buffer[readPosition(scanner)] != '"'
         && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
+        return true;
+    if (!reading && layout[0] == 't' && skipQuotedLineOf<items...>(scanner))
         return true;
     return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
 }

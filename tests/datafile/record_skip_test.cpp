@@ -94,6 +94,33 @@ const std::vector<std::string> records = {
     "B1,123456789012345678,1234567890123456789,.,-,+,0.000986,1E-45\r\nNEXT",
     "B1,12,30,5,-45,123.5,-12.3,-7 \r\nNEXT",
     "B1,12,30,5,-45,123.5,-12.3,-7\rNEXT,4",
+    // The form the program writes: quoted texts, items separated by blanks
+    // or single commas, and the shapes next to it that take another reading.
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\n\"NEXT\" 1",
+    "  \"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7 \r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\rNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\n",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7  \r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7 ,\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7,\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7 9 9\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3\r\n78.7\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\"\r\n\"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" 4.4 , .00115 \"AF\" \"45 mT\" ,5.7,,79.5 \"TH 300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\"\"45 mT\",5.7,79.5 \"TH\t300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"A\nF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\0\nNEXT",
+    "\"1001A\" 4.4 .00115 AF \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" \"4.4\" .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" 4.4 1E39 \"AF\" \"45 mT\",5.7,-+.5/ \"TH 300C\",9.3,78.7\r\nNEXT",
+    "\"1001A\" 4.4 123456789012345678901234567890123456789 \"AF\" \"\",5,79 \"T\",9,7\r\nNEXT",
+    "\"1001A\" 4.4 12345678901234567890123456789012345678 \"AF\" \"\",5,79 \"T\",9,7\r\nNEXT",
+    "\"A name of a sample that runs on and on, past one window of the walk and well past the next one\" 1 2 \"x\" "
+    "\"y\" 3 4 \"z\" 5 6\r\nNEXT",
+    "\"A name of a sample that runs on past one window\" 1 2 \"x\" \"y\" 3 4 \"z\" 5 6\r\nNEXT",
+    "\"1002-I\" 2 121,5 38 261.2,-17.9 9 \r\n\"NEXT\"",
+    "\"1002-I\" 2 121,5 38 261.2,-17.9 9\r\n\"NEXT\"",
 };
 
 TEST(SkipItems, TakesWhatTheSingleSkipsTake)
@@ -130,7 +157,8 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTakeAcrossBlockEnds)
 {
     const testing::TempDir dir;
     const std::string file = (dir / "blocks.dat").string();
-    for (const std::string& record : {records[0], records[3], records[5], records[14]}) {
+    const std::string written = "\"1001A\" 4.4 .00115 \"AF\" \"45 mT\",5.7,79.5 \"TH 300C\",9.3,78.7\r\n\"NEXT\"";
+    for (const std::string& record : {records[0], records[3], records[5], records[14], written}) {
         for (std::size_t before = 0; before <= record.size() + 1; ++before) {
             const std::size_t lead = placeAcrossBlockEnd(file, record, before);
             const auto after = [&](Skip how) {
