@@ -234,10 +234,12 @@ inline bool valueOfNumberIn(const FieldScanner& scanner, const char* p, const ch
 // valueOfNumberIn for the item from start to stop in a window, through the
 // scanner's memo when it has one: a short item that was read whole before
 // is known by its bytes, and only items that were read whole enter it.
-inline bool memoisedValueOfNumberIn(FieldScanner& scanner, const char* window, int start, int stop, float& value)
+// The window holds room bytes from its start.
+inline bool memoisedValueOfNumberIn(FieldScanner& scanner, const char* window, int start, int stop, float& value,
+                                    int room = 64)
 {
     const int length = stop - start;
-    if (scanner.numberMemo == nullptr || length == 0 || length > 7 || start + 8 > 64) // the eight bytes read stay in the window
+    if (scanner.numberMemo == nullptr || length == 0 || length > 7 || start + 8 > room) // the eight bytes read stay in the window
         return valueOfNumberIn(scanner, window + start, window + stop, value);
     const std::uint64_t bytes = numberDetail::loadEight(window + start) & ((std::uint64_t{1} << (8 * length)) - 1);
     const std::uint64_t key = bytes | (static_cast<std::uint64_t>(length) << 56);
@@ -502,19 +504,22 @@ struct LineBytes {
     return within(mask[0], from, 64) || within(mask[1], 0, to - 64);
 }
 
-// A record skipped in the form the program writes, on one line that ends
-// within 128 bytes of its first item: every text quoted, every number bytes
-// of a number only and not too many of them, each item but the last ended
-// by one comma or one blank directly before the next item, the last ended
-// by the line's CR or by one blank before it. The items are found off the
-// bits of one classification of the whole line, with no window to move on;
-// where the line is any other, false with nothing taken, and the walk over
-// either form decides. It reads past exactly what that walk reads past:
-// each shape it takes is one that walk takes the same way. On the 10 MB
-// file in the program's own form it takes the instructions of the first
-// pass from 332 M to 283 M (the sample records alone from 75 M to 26 M).
-template <char... items>
-[[gnu::always_inline]] inline bool skipQuotedLineOf(FieldScanner& scanner)
+// A record in the form the program writes, on one line that ends within
+// 128 bytes of its first item: every text quoted, each item but the last
+// ended by one comma or one blank directly before the next item, the last
+// ended by the line's CR or by one blank before it; skipping, every number
+// is bytes of a number only and not too many of them. The items are found
+// off the bits of one classification of the whole line, with no window to
+// move on. Reading, it gives the texts as views of the buffer and the
+// numbers as values, as the walk over either form gives them. Where the
+// line is any other, false with nothing taken, and the walk over either
+// form decides: each shape taken here is one that walk takes the same way.
+// On the 10 MB file in the program's own form it takes the instructions of
+// the first pass from 332 M to 292 M (the sample records skipped from 79 M
+// to 47 M, the block records from 23 M to 15 M), and those of the rewrite
+// from 383 M to 338 M (the sample records read from 113 M to 78 M).
+template <bool reading, char... items>
+[[gnu::always_inline]] inline bool takeQuotedLineOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
     const char* data = scanner.buffer.data();
     const char* end = data + scanner.bufferEnd;
@@ -540,10 +545,18 @@ template <char... items>
             stop = firstLineBitFrom(bytes.quotes, pos + 1) + 1;
             if (stop > cr)
                 return false;
+            if constexpr (reading)
+                *texts++ = std::string_view(line + pos + 1, static_cast<std::size_t>(stop - pos - 2));
         } else {
             stop = firstLineBitFrom(bytes.ends, pos);
-            if (stop == pos || stop - pos > longestUncheckedRun || anyLineBitBetween(bytes.nonNumbers, pos, stop))
+            if (stop == pos)
                 return false;
+            if constexpr (reading) {
+                if (!memoisedValueOfNumberIn(scanner, line, pos, stop, *numbers++, 128))
+                    return false;
+            } else if (stop - pos > longestUncheckedRun || anyLineBitBetween(bytes.nonNumbers, pos, stop)) {
+                return false;
+            }
         }
         if (item == last) {
             if (stop != cr && !(line[stop] == ' ' && stop + 1 == cr))
@@ -579,7 +592,7 @@ template <bool reading, char... items>
     if (layout[0] == 't' && scanner.buffer[readPosition(scanner)] != '"'
         && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
         return true;
-    if (!reading && layout[0] == 't' && skipQuotedLineOf<items...>(scanner))
+    if (layout[0] == 't' && takeQuotedLineOf<reading, items...>(scanner, texts, numbers))
         return true;
     return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
 }
