@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <string_view>
+#include <utility>
 
 namespace talvoren {
 
@@ -144,6 +145,22 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         parsed.error = applyOption(*form, value, options, displayGiven);
         if (!parsed.error.empty())
             return parsed;
+    }
+    // The exports only read the data file: the options of a run with a
+    // screen and a finish would be silently ignored by them.
+    const bool exporting = !options.exportFile.empty() || !options.meansFile.empty() || !options.plotsDirectory.empty();
+    const std::pair<bool, const char*> interactiveOnly[] = {
+        {!options.keyScriptFile.empty(), "--keys"},
+        {!options.screenshotFile.empty(), "--screenshot"},
+        {displayGiven, "--display"},
+        {!options.keepBackup, "--no-backup"},
+    };
+    for (const auto& [given, name] : interactiveOnly) {
+        if (exporting && given) {
+            parsed.error = std::string(name) + " applies only to a run with a screen, not to --export, --export-means"
+                                               " or --plots";
+            return parsed;
+        }
     }
     if (!options.keyScriptFile.empty() && !displayGiven)
         options.display = DisplayChoice::Headless;

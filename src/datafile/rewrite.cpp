@@ -62,7 +62,25 @@ struct OutputBlock {
     NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
     std::size_t used = 0;
+    // The line ends written before bytes[countedTo], for the line numbers
+    // of the inserted mean-pole lines.
+    long lineEnds = 0;
+    std::size_t countedTo = 0;
 };
+
+void countLineEnds(OutputBlock& block)
+{
+    const auto start = block.bytes.begin() + static_cast<std::ptrdiff_t>(block.countedTo);
+    block.lineEnds += std::count(start, block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\n');
+    block.countedTo = block.used;
+}
+
+// The number the next line written will have in the rewritten file.
+long nextLineNumber(OutputBlock& block)
+{
+    countLineEnds(block);
+    return block.lineEnds + 1;
+}
 
 // The bytes as they go to the file, unchanged.
 void handOnBytes(OutputBlock& block, std::string_view bytes)
@@ -75,6 +93,8 @@ void handOnBytes(OutputBlock& block, std::string_view bytes)
 
 void handOn(OutputBlock& block)
 {
+    countLineEnds(block);
+    block.countedTo = 0;
     std::string_view text(block.bytes.data(), block.used);
     if (block.lineFeedEnds) {
         const auto end = std::remove(block.bytes.begin(), block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\r');
@@ -259,7 +279,7 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     endLine(block, line);
 
     for (std::size_t k : resultsKeyed(store, items.siteNumber))
-        writeMeanPole(insertResult(store, k), block);
+        writeMeanPole(insertResult(store, k, nextLineNumber(block)), block);
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
@@ -482,7 +502,7 @@ void copyBack(const std::string& dataFileName, RewriteOptions options)
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
+RewriteOutcome rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
     FieldScanner data = openScannerByLineEnds(dataFileName, options.plainRoutes);
     data.plainRoutes = options.plainRoutes;
@@ -533,10 +553,17 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     closeScanner(data);
     if (!shared)
         closeTextFile(out);
+    // A rewrite that inserts nothing would only normalise the file and
+    // replace its backup: the new content goes, and the data file, its
+    // backup and the store stay as they are.
+    if (std::none_of(store.inserted.begin(), store.inserted.end(), [](bool inserted) { return inserted; })) {
+        ::unlink(rewriteFileName);
+        return {};
+    }
     // Once the new content is in place the store's results are in the data
     // file: the finish releases the interruptions when it has removed them.
     copy.holdInterruptionsAtRename = true;
-    commitReplacement(copy, options.keepBackup);
+    return {true, commitReplacement(copy, options.keepBackup)};
 }
 
 } // namespace talvoren

@@ -13,7 +13,7 @@ namespace {
 
 const char* const noScreenMessage =
     "Nenhuma tela disponível: não há servidor gráfico e a entrada e a saída padrão não são um terminal; "
-    "use --keys=ARQUIVO com as teclas ou --display=headless";
+    "rode o programa num terminal, ou use --keys=ARQUIVO com um roteiro de teclas";
 
 } // namespace
 
@@ -26,19 +26,19 @@ PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurrounding
     case DisplayChoice::Window:
         if (!surroundings.windowSupport)
             return {PresenterKind::Refused,
-                    "Este TALVOREN foi construído sem suporte a janelas; use --display=terminal ou --display=headless"};
+                    "Este TALVOREN foi construído sem suporte a janelas; use --display=terminal, ou --keys=ARQUIVO com um roteiro de teclas"};
         if (!surroundings.windowLibraryFault.empty())
             return {PresenterKind::Refused, "Não foi possível carregar a biblioteca de janelas (" +
                                                 surroundings.windowLibraryFault +
-                                                "); use --display=terminal ou --display=headless"};
+                                                "); use --display=terminal, ou --keys=ARQUIVO com um roteiro de teclas"};
         if (!surroundings.windowServer)
             return {PresenterKind::Refused,
-                    "Nenhum servidor gráfico respondeu; use --display=terminal, ou --keys=ARQUIVO com --display=headless"};
+                    "Nenhum servidor gráfico respondeu; use --display=terminal, ou --keys=ARQUIVO com um roteiro de teclas"};
         return {PresenterKind::Window, {}};
     case DisplayChoice::Terminal:
         if (!terminal)
             return {PresenterKind::Refused,
-                    "A entrada e a saída padrão não são um terminal; use --keys=ARQUIVO ou --display=headless"};
+                    "A entrada e a saída padrão não são um terminal; rode o programa num terminal, ou use --keys=ARQUIVO com um roteiro de teclas"};
         return {PresenterKind::Terminal, {}};
     case DisplayChoice::Auto:
         break;

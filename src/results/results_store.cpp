@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "datafile/records.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
+#include "platform/interruption.h"
 #include "platform/run_stop.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
@@ -79,15 +81,25 @@ bool endsItsLine(FieldScanner& scanner, long startLine)
 }
 
 // Opens the store for reading and writing, creating it when missing, never
-// through a symbolic link.
-int openStoreFile()
+// through a symbolic link; notes whether this run made it.
+void openStoreFile(ResultsStore& store)
 {
+    bool create = false;
     for (;;) {
-        int fd = ::open(resultsStoreName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return fd;
+        const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+        int fd = ::open(resultsStoreName, flags, 0666);
+        if (fd >= 0) {
+            store.fd = fd;
+            store.madeByThisRun = create;
+            return;
+        }
         if (errno == EINTR)
             continue;
+        // Missing, then made by another run in between: look again.
+        if (errno == ENOENT || (create && errno == EEXIST)) {
+            create = !create;
+            continue;
+        }
         struct stat status {};
         if (errno == ELOOP && ::lstat(resultsStoreName, &status) == 0 && S_ISLNK(status.st_mode))
             refuseSymbolicLink();
@@ -146,6 +158,28 @@ off_t lengthOf(int fd)
     if (::fstat(fd, &status) != 0)
         stopOnFileError(errno, resultsStoreName);
     return status.st_size;
+}
+
+// What ends a last line that the store holds without its line end (ended
+// by hand, or by another program, after its last result), so that an
+// appended result stands on a line of its own; nothing when the store ends
+// with a line end or its last line holds only blanks and tabs.
+std::string_view endOfUnterminatedLine(int fd, off_t length)
+{
+    std::array<char, 4096> tail{};
+    const auto room = static_cast<off_t>(tail.size());
+    const off_t start = length > room ? length - room : 0;
+    ssize_t got = 0;
+    while ((got = ::pread(fd, tail.data(), static_cast<std::size_t>(length - start), start)) < 0) {
+        if (errno != EINTR)
+            stopOnFileError(errno, resultsStoreName);
+    }
+    const std::string_view text(tail.data(), static_cast<std::size_t>(got));
+    const std::size_t lastLineFeed = text.rfind('\n');
+    const std::string_view lastLine = lastLineFeed == std::string_view::npos ? text : text.substr(lastLineFeed + 1);
+    if (lastLine.find_first_not_of(" \t\r") == std::string_view::npos)
+        return {};
+    return lastLine.ends_with('\r') ? "\n" : "\r\n";
 }
 
 // Writes all of text at offset; false with errno set when the file system
@@ -239,6 +273,7 @@ StoreReader readerOf(const StoredResults& stored)
     StoreReader reader;
     reader.stored = &stored;
     reader.inserted.assign(stored.results.size(), false);
+    reader.insertedLines.resize(stored.results.size());
     // A NaN key equals no SIT number, so it is never looked up.
     for (std::size_t k = 0; k < stored.results.size(); ++k) {
         if (!std::isnan(stored.results[k].key))
@@ -261,9 +296,11 @@ std::span<const std::size_t> resultsKeyed(const StoreReader& reader, float key)
     return std::span<const std::size_t>(reader.byKey).subspan(start, static_cast<std::size_t>(last - first));
 }
 
-const SavedResult& insertResult(StoreReader& reader, std::size_t k)
+const SavedResult& insertResult(StoreReader& reader, std::size_t k, long line)
 {
     reader.inserted[k] = true;
+    if (line > 0)
+        reader.insertedLines[k].push_back(line);
     return reader.stored->results[k];
 }
 
@@ -291,20 +328,37 @@ std::vector<float> keysNotInserted(const StoreReader& reader)
     return keys;
 }
 
-ResultsStore::ResultsStore(ResultsStore&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+namespace {
+
+// The store is no longer one an interruption may remove.
+void letGo(ResultsStore& store)
+{
+    if (store.fd >= 0 && store.madeByThisRun)
+        removeOnInterruptionWhileEmpty(-1, nullptr);
+}
+
+} // namespace
+
+ResultsStore::ResultsStore(ResultsStore&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), madeByThisRun(std::exchange(other.madeByThisRun, false))
+{
+}
 
 ResultsStore& ResultsStore::operator=(ResultsStore&& other) noexcept
 {
     if (this != &other) {
+        letGo(*this);
         if (fd >= 0)
             ::close(fd);
         fd = std::exchange(other.fd, -1);
+        madeByThisRun = std::exchange(other.madeByThisRun, false);
     }
     return *this;
 }
 
 ResultsStore::~ResultsStore()
 {
+    letGo(*this);
     if (fd >= 0)
         ::close(fd);
 }
@@ -313,7 +367,7 @@ ResultsStore openResultsStore()
 {
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
         ResultsStore store;
-        store.fd = openStoreFile();
+        openStoreFile(store);
         if (!nameStandsFor(store.fd))
             continue;
         if (::flock(store.fd, LOCK_EX | LOCK_NB) != 0) {
@@ -321,8 +375,14 @@ ResultsStore openResultsStore()
                 refuseLockedStore();
             stopOnFileError(errno, resultsStoreName);
         }
-        if (nameStandsFor(store.fd))
+        // The run that held the lock may have removed the store, or put
+        // another in its place, while we waited for it: a store that is no
+        // longer under its name is opened again.
+        if (nameStandsFor(store.fd)) {
+            if (store.madeByThisRun)
+                removeOnInterruptionWhileEmpty(store.fd, resultsStoreName);
             return store;
+        }
     }
     refuseLockedStore();
 }
@@ -330,14 +390,25 @@ ResultsStore openResultsStore()
 void ensureExists()
 {
     ResultsStore store;
-    store.fd = openStoreFile();
+    openStoreFile(store);
     nameStandsFor(store.fd); // refuses what is not a plain file
+    // Made only to be sure it can be: it goes again, unless another run has
+    // taken it in the meantime.
+    if (store.madeByThisRun && ::flock(store.fd, LOCK_EX | LOCK_NB) == 0)
+        removeIfMadeEmpty(store);
+}
+
+void removeIfMadeEmpty(ResultsStore& store)
+{
+    if (store.fd >= 0 && store.madeByThisRun && isEmpty(store))
+        removeStore(store);
 }
 
 void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table)
 {
-    const std::string line = savedResultLine(resultKey, mean, table);
     const off_t before = lengthOf(store.fd);
+    const std::string line =
+        std::string(endOfUnterminatedLine(store.fd, before)) + savedResultLine(resultKey, mean, table);
     if (!writeAllAt(store.fd, line, before)) {
         const int error = errno;
         // What a full disk took of the line goes again; the store is as it was.

@@ -119,7 +119,8 @@ TEST(HostileFiles, ASingleLineOfFiftyMegabytesIsReadThrough)
 TEST(HostileFiles, ANineDigitSiteNumberKeysNoSiteAfterItsRoundTrip)
 {
     // 123456789 is stored as 123456792, written with 7 digits and read back
-    // as 123456800: the saved mean is inserted nowhere, without a message.
+    // as 123456800: the saved mean is inserted nowhere, so the data file is
+    // left as it was and the result stays in the store.
     TempDir dir;
     std::string data = crlf("\"SIT\" 123456789 1,1,1990 -10,0,0 20,0,0 0,0\n\"COL\" \"A\" 1 \"a\"\n"
                             "\"MED\" 10 -20 3 \"A\"\n");
@@ -127,9 +128,8 @@ TEST(HostileFiles, ANineDigitSiteNumberKeysNoSiteAfterItsRoundTrip)
     testing::writeFileBytes(dir / "keys.txt", "ENTER M G F");
     auto run = testing::runProgram(dir.path, "--keys=keys.txt dados.dat");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    std::string rewritten = readFileBytes(dir / "dados.dat");
-    EXPECT_EQ(rewritten.find("\"MED\" 10 -20 3 \"A\"\r\n"), rewritten.rfind("\"MED\""));
-    EXPECT_NE(rewritten.find("\"SIT\" 1.234568E+08 "), std::string::npos) << rewritten;
+    EXPECT_EQ(readFileBytes(dir / "dados.dat"), data);
+    EXPECT_EQ(readFileBytes(dir / "TALVOREN.$$1").rfind(" 1.234568E+08 ", 0), 0u);
 }
 
 TEST(HostileFiles, EveryCutOfARealisticFileEndsNormallyOrAtTheEndOfTheData)

@@ -88,7 +88,7 @@ TEST(Export, AnOutputThatCannotBeWrittenIsReported)
 {
     TempDir dir;
     auto run = testing::runProgram(dir.path, "--export=nao/existe/polos.csv " + fixture("colecoes.dat"));
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, 2); // refused before the data file is read
     EXPECT_NE(run.standardError.find("nao/existe/polos.csv"), std::string::npos) << run.standardError;
 }
 

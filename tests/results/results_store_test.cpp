@@ -123,9 +123,10 @@ TEST(MarkedListOf, LooksOnlyAtEntriesOneToCount)
 TEST(ResultsStore, OpeningCreatesEmptyAndKeepsContent)
 {
     InTempDirectory cwd;
-    ensureExists();
-    ASSERT_TRUE(std::filesystem::exists(resultsStoreName));
+    ensureExists(); // makes sure of the store, and leaves none it made
+    EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
     EXPECT_TRUE(isEmpty(openResultsStore()));
+    ASSERT_TRUE(std::filesystem::exists(resultsStoreName));
 
     writeFileBytes(resultsStoreName, exampleLine);
     ensureExists();
