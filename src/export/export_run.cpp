@@ -114,7 +114,7 @@ int runExports(const ExportRequest& request)
             }
         }
         if (!request.plotsDirectory.empty())
-            refuseUnwritableDirectory(request.plotsDirectory);
+            refuseUnwritableOutput(request.plotsDirectory, OutputWriting::Directory);
         // Read once from its start: standard input may be a pipe, a device
         // or directory will not do.
         requireReadableRegularFile(request.dataFileName, PipesAllowed::StandardInput);

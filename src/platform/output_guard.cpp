@@ -97,9 +97,12 @@ void refuseUnwritableDirectoryOf(const std::string& output, const std::string& f
 
 void refuseUnwritableOutput(const std::string& output, OutputWriting writing)
 {
+    std::string name = output;
+    while (writing == OutputWriting::Directory && name.size() > 1 && name.ends_with('/'))
+        name.pop_back();
     std::string file;
     try {
-        file = resolvedFileName(output);
+        file = resolvedFileName(name);
     } catch (const RunStop& stop) {
         stopRunWithStatus("Saída recusada: " + describeStop(stop) + "; nada foi feito.",
                           static_cast<int>(ExitStatus::Usage));
@@ -111,30 +114,15 @@ void refuseUnwritableOutput(const std::string& output, OutputWriting writing)
         refuseUnwritableDirectoryOf(output, file);
         return;
     }
-    if (S_ISDIR(status.st_mode))
+    const bool directory = S_ISDIR(status.st_mode);
+    if (writing == OutputWriting::Directory && !directory)
+        refuseOutputPlace(output, ENOTDIR, ", não é uma pasta");
+    if (writing != OutputWriting::Directory && directory)
         refuseOutputPlace(output, EISDIR, "");
-    if (int error = writeRefusal(file, W_OK); error != 0)
+    if (int error = writeRefusal(file, directory ? W_OK | X_OK : W_OK); error != 0)
         refuseOutputPlace(output, error, "");
     if (S_ISREG(status.st_mode) && writing == OutputWriting::Beside)
         refuseUnwritableDirectoryOf(output, file);
-}
-
-void refuseUnwritableDirectory(const std::string& named)
-{
-    std::string directory = named;
-    while (directory.size() > 1 && directory.ends_with('/'))
-        directory.pop_back();
-    struct stat status {};
-    if (::stat(directory.c_str(), &status) != 0) {
-        if (errno != ENOENT)
-            refuseOutputPlace(directory, errno, "");
-        refuseUnwritableDirectoryOf(directory, directory);
-        return;
-    }
-    if (!S_ISDIR(status.st_mode))
-        refuseOutputPlace(directory, ENOTDIR, ", não é uma pasta");
-    if (int error = writeRefusal(directory, W_OK | X_OK); error != 0)
-        refuseOutputPlace(directory, error, "");
 }
 
 void refuseGuardedOutput(const GuardedFiles& guarded, const std::string& output)

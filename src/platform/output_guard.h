@@ -48,9 +48,10 @@ void refuseGuardedOutput(const GuardedFiles& guarded, const std::string& output)
 void refuseGuardedStandardOutput(const GuardedFiles& guarded, const std::string& shownAs);
 
 // How an output is written: into the file its name stands for (a PNG, a
-// text snapshot), or as a new file beside it that is renamed over it (a
-// table, a figure), which needs its directory writable too.
-enum class OutputWriting { InPlace, Beside };
+// text snapshot), as a new file beside it that is renamed over it (a table,
+// a figure), which needs its directory writable too, or as the files of a
+// directory that is made when missing (the figures).
+enum class OutputWriting { InPlace, Beside, Directory };
 // Stops the run with exit status 2 when output cannot be written where it
 // is named: a directory that does not exist or may not be written, a name
 // that is a directory, a file that may not be written (read-only, immutable,
@@ -58,7 +59,5 @@ enum class OutputWriting { InPlace, Beside };
 // never fails after the data file has been rewritten. A device or a named
 // pipe is written into and needs only to be writable itself.
 void refuseUnwritableOutput(const std::string& output, OutputWriting writing);
-// The same for the directory the figures go into, made when missing.
-void refuseUnwritableDirectory(const std::string& directory);
 
 } // namespace talvoren

@@ -29,11 +29,7 @@ using testing::writeFileBytes;
 
 const char* const storeName = "TALVOREN.$$1";
 
-// One collection keyed 1200, with one site mean.
-const std::string data = crlf("\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                              "\"COL\" \"Serra\" 1 \"g\"\n"
-                              "\"SIT\" 1201 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                              "\"MED\" 358.2 -46.2 7.1 \"1201A,1201B\"\n");
+const std::string data = testing::keyedCollectionData();
 // A result left by an earlier run: any finish would write it in.
 const std::string earlierResult = " 1200  267.4  87.5   7.1 300.9 -29.6   7.1  \"01\"\r\n";
 

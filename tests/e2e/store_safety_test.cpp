@@ -32,13 +32,7 @@ using testing::writeFileBytes;
 const char* const storeName = "TALVOREN.$$1";
 const char* const rewriteName = "TALVOREN.$$2";
 
-// One collection keyed 1200 (the SIT record before its COL record), with
-// one site mean; site 1300 lets a result of another key find its place.
-const std::string data = crlf("\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                              "\"COL\" \"Serra\" 1 \"g\"\n"
-                              "\"SIT\" 1201 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                              "\"MED\" 358.2 -46.2 7.1 \"1201A,1201B\"\n"
-                              "\"SIT\" 1300 1,1,1990 -29,30,0 -53,20,0 0,0\n");
+const std::string data = testing::keyedCollectionData();
 const std::string oldBackup = "a backup made by an earlier finish\r\n";
 
 // A directory holding the data file as dados.dat.

@@ -81,6 +81,10 @@ std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t long
 // tests of files that a run must leave alone.
 inline constexpr const char* siteSevenStoreLine = " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"01\"\r\n";
 std::string siteSevenData();
+// A data file of one collection keyed 1200 (the SIT record before its COL
+// record) with one site mean, and site 1300 after it: ENTER M G saves a
+// result that a finish inserts after SIT 1200.
+std::string keyedCollectionData();
 
 // rewriteDataFile with the results of the store in the current directory,
 // read once; which of them were written is not kept, so the interruptions
