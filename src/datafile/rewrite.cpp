@@ -62,24 +62,26 @@ struct OutputBlock {
     NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
     std::size_t used = 0;
-    // The line ends written before bytes[countedTo], for the line numbers
-    // of the inserted mean-pole lines.
-    long lineEnds = 0;
-    std::size_t countedTo = 0;
+    // Where each inserted line starts in the new content, by the result it
+    // holds, for the line numbers of a result inserted more than once: the
+    // bytes handed on before this block, and the carriage returns of this
+    // block that a LF file leaves out, counted up to bytes[crsCountedTo].
+    std::vector<std::pair<std::size_t, std::uint64_t>> insertions = {};
+    std::uint64_t handedOn = 0;
+    std::size_t crsCountedTo = 0;
+    std::size_t crsBefore = 0;
 };
 
-void countLineEnds(OutputBlock& block)
+// The offset in the new content of the next byte the block takes.
+std::uint64_t nextOffset(OutputBlock& block)
 {
-    const auto start = block.bytes.begin() + static_cast<std::ptrdiff_t>(block.countedTo);
-    block.lineEnds += std::count(start, block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\n');
-    block.countedTo = block.used;
-}
-
-// The number the next line written will have in the rewritten file.
-long nextLineNumber(OutputBlock& block)
-{
-    countLineEnds(block);
-    return block.lineEnds + 1;
+    if (block.lineFeedEnds) {
+        const auto from = block.bytes.begin() + static_cast<std::ptrdiff_t>(block.crsCountedTo);
+        block.crsBefore += static_cast<std::size_t>(
+            std::count(from, block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\r'));
+        block.crsCountedTo = block.used;
+    }
+    return block.handedOn + block.used - block.crsBefore;
 }
 
 // The bytes as they go to the file, unchanged.
@@ -93,15 +95,16 @@ void handOnBytes(OutputBlock& block, std::string_view bytes)
 
 void handOn(OutputBlock& block)
 {
-    countLineEnds(block);
-    block.countedTo = 0;
     std::string_view text(block.bytes.data(), block.used);
     if (block.lineFeedEnds) {
         const auto end = std::remove(block.bytes.begin(), block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\r');
         text = std::string_view(block.bytes.data(), static_cast<std::size_t>(end - block.bytes.begin()));
     }
     handOnBytes(block, text);
+    block.handedOn += text.size();
     block.used = 0;
+    block.crsCountedTo = 0;
+    block.crsBefore = 0;
 }
 
 // A text the rewrite writes between double quotes cannot hold one: quotes
@@ -279,7 +282,10 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     endLine(block, line);
 
     for (std::size_t k : resultsKeyed(store, items.siteNumber))
-        writeMeanPole(insertResult(store, k, nextLineNumber(block)), block);
+    {
+        block.insertions.emplace_back(k, nextOffset(block));
+        writeMeanPole(insertResult(store, k), block);
+    }
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
@@ -438,6 +444,48 @@ void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, Ou
     }
 }
 
+// The lines of the new content at which the results inserted more than
+// once went in, read back from the file that now holds it: only this rare
+// case pays for counting its line ends. Nothing is noted when it cannot be
+// read; the data file has its new content all the same.
+void noteRepeatedInsertions(const std::string& file, const OutputBlock& block, StoreReader& store)
+{
+    std::vector<int> times(store.insertedLines.size(), 0);
+    for (const auto& [k, offset] : block.insertions)
+        ++times[k];
+    if (std::none_of(times.begin(), times.end(), [](int n) { return n > 1; }))
+        return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The line ends of the file before `read`; the last block read starts
+    // at blockStart. The insertions come in the order of their offsets.
+    std::vector<char> bytes(std::size_t{1} << 16);
+    std::uint64_t read = 0;
+    std::uint64_t blockStart = 0;
+    long lineEnds = 0;
+    for (const auto& [k, offset] : block.insertions) {
+        if (times[k] < 2)
+            continue;
+        while (read <= offset) {
+            const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(read));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ::close(fd);
+                return;
+            }
+            lineEnds += std::count(bytes.begin(), bytes.begin() + got, '\n');
+            blockStart = read;
+            read += static_cast<std::uint64_t>(got);
+        }
+        const auto after = std::count(bytes.begin() + static_cast<std::ptrdiff_t>(offset - blockStart),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(read - blockStart), '\n');
+        store.insertedLines[k].push_back(lineEnds - after + 1);
+    }
+    ::close(fd);
+}
+
 // A file with both kinds of line end reads its LF-only lines into their
 // neighbours, and the rewrite would write what it read.
 [[noreturn]] void refuseMixedLineEnds(const std::string& dataFileName, const DataFileShape& shape)
@@ -563,7 +611,9 @@ RewriteOutcome rewriteDataFile(const std::string& dataFileName, RewriteOptions o
     // Once the new content is in place the store's results are in the data
     // file: the finish releases the interruptions when it has removed them.
     copy.holdInterruptionsAtRename = true;
-    return {true, commitReplacement(copy, options.keepBackup)};
+    RewriteOutcome outcome{true, commitReplacement(copy, options.keepBackup)};
+    noteRepeatedInsertions(copy.file, block, store);
+    return outcome;
 }
 
 } // namespace talvoren

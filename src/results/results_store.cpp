@@ -296,11 +296,9 @@ std::span<const std::size_t> resultsKeyed(const StoreReader& reader, float key)
     return std::span<const std::size_t>(reader.byKey).subspan(start, static_cast<std::size_t>(last - first));
 }
 
-const SavedResult& insertResult(StoreReader& reader, std::size_t k, long line)
+const SavedResult& insertResult(StoreReader& reader, std::size_t k)
 {
     reader.inserted[k] = true;
-    if (line > 0)
-        reader.insertedLines[k].push_back(line);
     return reader.stored->results[k];
 }
 

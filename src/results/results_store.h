@@ -58,8 +58,9 @@ struct StoreReader {
     std::vector<std::size_t> byKey; // indices of the results, in the order of their keys, then of the store
     std::vector<float> sortedKeys;  // the key of each index in byKey
     std::vector<bool> inserted;     // one flag per result
-    // Every line of the rewritten data file a result went in at, by result:
-    // a key that several SIT records have puts its results in after each.
+    // The lines of the rewritten data file a result went in at, by result,
+    // noted by the rewrite for the results inserted more than once: a key
+    // that several SIT records have puts its results in after each.
     std::vector<std::vector<long>> insertedLines;
 };
 
@@ -67,9 +68,8 @@ StoreReader readerOf(const StoredResults& stored);
 // The indices of the results whose key equals key (compared as
 // single-precision values), in the order of the store.
 std::span<const std::size_t> resultsKeyed(const StoreReader& reader, float key);
-// Result k, noted as written into the data file (at the given line of its
-// new content, when it is known).
-const SavedResult& insertResult(StoreReader& reader, std::size_t k, long line = 0);
+// Result k, noted as written into the data file.
+const SavedResult& insertResult(StoreReader& reader, std::size_t k);
 // The bytes of every result that was not inserted, in the order of the
 // store: the store as it is to be kept.
 std::string bytesNotInserted(const StoreReader& reader);

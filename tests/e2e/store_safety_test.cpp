@@ -196,14 +196,18 @@ TEST(StoreSafety, AFinishThatFailsLeavesThePreviousBackupAndNamesWhatRefused)
     }
 }
 
-// The line numbers of the lines equal to line, counted from 1.
+// The line numbers of the lines equal to line (without their line ends),
+// counted from 1.
 std::vector<long> linesHolding(const std::string& text, const std::string& line)
 {
     std::vector<long> numbers;
     long number = 1;
     for (std::size_t start = 0; start < text.size(); ++number) {
         const std::size_t end = text.find('\n', start);
-        if (text.substr(start, end - start) == line + "\r")
+        std::string found = text.substr(start, end - start);
+        if (found.ends_with('\r'))
+            found.pop_back();
+        if (found == line)
             numbers.push_back(number);
         start = end == std::string::npos ? text.size() : end + 1;
     }
@@ -214,31 +218,36 @@ TEST(StoreSafety, AKeyThatSeveralSiteRecordsHaveIsShownAtEveryLineItWentIn)
 {
     // The first COL record runs over two lines, joined into one by the
     // rewrite: the lines named are those of the rewritten file.
-    const std::string twice = crlf("\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                                   "\"COL\" \"Serra\",\n1, \"g\"\n"
-                                   "\"SIT\" 1201 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                                   "\"MED\" 358.2 -46.2 7.1 \"1201A,1201B\"\n"
-                                   "\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                                   "\"COL\" \"Outra\" 2 \"h\"\n"
-                                   "\"SIT\" 1202 1,1,1990 -29,30,0 -53,20,0 0,0\n"
-                                   "\"MED\" 12.0 -22.0 3.0 \"1202A\"\n");
-    Scene scene(twice);
-    const auto run = scene.run("ENTER M G F");
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    const std::string rewritten = scene.file("dados.dat");
-    // The inserted line is the one that follows the first SIT 1200 line.
-    const std::size_t first = rewritten.find("\r\n") + 2;
-    const std::string inserted = rewritten.substr(first, rewritten.find("\r\n", first) - first);
-    ASSERT_EQ(inserted.rfind("\"MED\" ", 0), 0u) << rewritten;
-    const std::vector<long> lines = linesHolding(rewritten, inserted);
-    ASSERT_EQ(lines.size(), 2u) << rewritten;
-    EXPECT_NE(run.standardError.find("a chave 1200 foi gravado 2 vezes em dados.dat, porque 2 registros SIT têm esse"
-                                     " número: nas linhas " +
-                                     std::to_string(lines[0]) + " e " + std::to_string(lines[1]) + ";"),
-              std::string::npos)
-        << run.standardError;
-    EXPECT_EQ(scene.file("dados.dat.bak"), twice);
-    EXPECT_FALSE(scene.has(storeName));
+    const std::string lines = "\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
+                              "\"COL\" \"Serra\",\n1, \"g\"\n"
+                              "\"SIT\" 1201 1,1,1990 -29,30,0 -53,20,0 0,0\n"
+                              "\"MED\" 358.2 -46.2 7.1 \"1201A,1201B\"\n"
+                              "\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
+                              "\"COL\" \"Outra\" 2 \"h\"\n"
+                              "\"SIT\" 1202 1,1,1990 -29,30,0 -53,20,0 0,0\n"
+                              "\"MED\" 12.0 -22.0 3.0 \"1202A\"\n";
+    for (const std::string& twice : {crlf(lines), lines}) {
+        SCOPED_TRACE(twice == lines ? "LF line ends" : "CR LF line ends");
+        Scene scene(twice);
+        const auto run = scene.run("ENTER M G F");
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        const std::string rewritten = scene.file("dados.dat");
+        // The inserted line is the one that follows the first SIT 1200 line.
+        const std::size_t first = rewritten.find('\n') + 1;
+        std::string inserted = rewritten.substr(first, rewritten.find('\n', first) - first);
+        if (inserted.ends_with('\r'))
+            inserted.pop_back();
+        ASSERT_EQ(inserted.rfind("\"MED\" ", 0), 0u) << rewritten;
+        const std::vector<long> found = linesHolding(rewritten, inserted);
+        ASSERT_EQ(found.size(), 2u) << rewritten;
+        EXPECT_NE(run.standardError.find("a chave 1200 foi gravado 2 vezes em dados.dat, porque 2 registros SIT têm"
+                                         " esse número: nas linhas " +
+                                         std::to_string(found[0]) + " e " + std::to_string(found[1]) + ";"),
+                  std::string::npos)
+            << run.standardError;
+        EXPECT_EQ(scene.file("dados.dat.bak"), twice);
+        EXPECT_FALSE(scene.has(storeName));
+    }
 
     // A key of one SIT record gets no such notice.
     Scene once;
