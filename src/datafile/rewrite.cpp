@@ -281,8 +281,7 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(further2);
     endLine(block, line);
 
-    for (std::size_t k : resultsKeyed(store, items.siteNumber))
-    {
+    for (std::size_t k : resultsKeyed(store, items.siteNumber)) {
         block.insertions.emplace_back(k, nextOffset(block));
         writeMeanPole(insertResult(store, k), block);
     }

@@ -200,11 +200,10 @@ int makeBackupBeside(const std::string& file, mode_t permissions, const std::str
     backupTemp = tempName + ".bak";
     if (::link(file.c_str(), backupTemp.c_str()) == 0)
         return 0;
-    if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EXDEV) {
-        backupTemp.clear();
-        return errno;
-    }
+    const int linkError = errno;
     backupTemp.clear();
+    if (linkError != EPERM && linkError != EMLINK && linkError != ENOTSUP && linkError != EXDEV)
+        return linkError;
     int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return errno;

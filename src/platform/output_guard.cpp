@@ -121,6 +121,8 @@ void refuseUnwritableOutput(const std::string& output, OutputWriting writing)
         refuseOutputPlace(output, EISDIR, "");
     if (int error = writeRefusal(file, directory ? W_OK | X_OK : W_OK); error != 0)
         refuseOutputPlace(output, error, "");
+    if (S_ISREG(status.st_mode) && replacementRefused(file))
+        refuseOutputPlace(output, EPERM, ", só aceita acréscimos");
     if (S_ISREG(status.st_mode) && writing == OutputWriting::Beside)
         refuseUnwritableDirectoryOf(output, file);
 }

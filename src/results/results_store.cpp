@@ -95,8 +95,8 @@ void openStoreFile(ResultsStore& store)
         }
         if (errno == EINTR)
             continue;
-        // Missing, then made by another run in between: look again.
-        if (errno == ENOENT || (create && errno == EEXIST)) {
+        // Missing: made here; made by another run in between: opened as its.
+        if ((!create && errno == ENOENT) || (create && errno == EEXIST)) {
             create = !create;
             continue;
         }
