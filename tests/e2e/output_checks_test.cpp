@@ -220,15 +220,6 @@ TEST(OutputChecks, WithoutAnyScreenTheMessageNamesTheKeysAndTheTerminal)
     EXPECT_FALSE(fs::exists(dir / storeName));
 }
 
-// The number of times text holds piece.
-std::size_t countOf(const std::string& text, const std::string& piece)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(OutputChecks, AFigureDrawsOnlyTheAlpha95CirclesTheFoldedPlotCanShow)
 {
     struct Case {
@@ -248,8 +239,8 @@ TEST(OutputChecks, AFigureDrawsOnlyTheAlpha95CirclesTheFoldedPlotCanShow)
         const std::vector<std::string> figures = testing::namesIn(dir / "figuras");
         ASSERT_EQ(figures.size(), 1u);
         const std::string svg = readFileBytes(dir / "figuras" / figures.front());
-        EXPECT_EQ(countOf(svg, "class=\"mean-mark\""), 1u) << svg;
-        EXPECT_EQ(countOf(svg, "class=\"alpha95\""), c.circles) << svg;
+        EXPECT_EQ(testing::countOf(svg, "class=\"mean-mark\""), 1u) << svg;
+        EXPECT_EQ(testing::countOf(svg, "class=\"alpha95\""), c.circles) << svg;
         EXPECT_NE(svg.find("alfa95 " + c.alpha95 + " "), std::string::npos) << svg;
     }
 }

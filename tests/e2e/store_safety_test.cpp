@@ -58,6 +58,16 @@ std::string savedLine(const std::string& dataText, const std::string& keys)
     return scene.file(storeName);
 }
 
+// What a finish that saves one result on the fixture says, for the notices
+// it must not give.
+std::string standardErrorOfAPlainFinish()
+{
+    Scene scene;
+    const auto run = scene.run("ENTER M G F");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    return run.standardError;
+}
+
 TEST(StoreSafety, NoOutputMayBeTheStoreThatTheRunItselfMakes)
 {
     struct Case {
@@ -250,10 +260,8 @@ TEST(StoreSafety, AKeyThatSeveralSiteRecordsHaveIsShownAtEveryLineItWentIn)
     }
 
     // A key of one SIT record gets no such notice.
-    Scene once;
-    const auto single = once.run("ENTER M G F");
-    EXPECT_EQ(single.exitStatus, 0) << single.standardError;
-    EXPECT_EQ(single.standardError.find("vezes em"), std::string::npos) << single.standardError;
+    const std::string plain = standardErrorOfAPlainFinish();
+    EXPECT_EQ(plain.find("vezes em"), std::string::npos) << plain;
 }
 
 TEST(StoreSafety, AStoreARunMadeAndSavedNothingInGoesWithTheRun)
@@ -352,10 +360,8 @@ TEST(StoreSafety, ADataFileWithOtherNamesIsToldOfAndTheyKeepTheOldContent)
     EXPECT_EQ(scene.file("dados.dat.bak"), data);
     EXPECT_FALSE(scene.has(storeName));
 
-    Scene alone;
-    const auto single = alone.run("ENTER M G F");
-    EXPECT_EQ(single.exitStatus, 0) << single.standardError;
-    EXPECT_EQ(single.standardError.find("ligações físicas"), std::string::npos) << single.standardError;
+    const std::string plain = standardErrorOfAPlainFinish();
+    EXPECT_EQ(plain.find("ligações físicas"), std::string::npos) << plain;
 }
 
 } // namespace

@@ -73,6 +73,8 @@ ProgramRun runProgramAsNobody(const std::filesystem::path& dir, const std::strin
 std::string crlf(const std::string& linesWithLineFeeds);
 // The lines, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
+// How many times text holds piece, overlapping ones included.
+std::size_t countOf(const std::string& text, const std::string& piece);
 // Every text of 0 to longest characters drawn from alphabet, shortest first.
 std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t longest);
 
