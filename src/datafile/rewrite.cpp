@@ -251,6 +251,17 @@ void writeMeanPole(const SavedResult& result, OutputBlock& block)
     endLine(block, line);
 }
 
+// The saved results keyed by a SIT number, after its line. Kept out of the
+// record walk: inlined, its bookkeeping made the compiler give up inlining
+// the reading of plain records there, which costs more than this call.
+[[gnu::noinline]] void insertMeanPoles(StoreReader& store, OutputBlock& block, float siteNumber)
+{
+    for (std::size_t k : resultsKeyed(store, siteNumber)) {
+        block.insertions.emplace_back(k, nextOffset(block));
+        writeMeanPole(insertResult(store, k), block);
+    }
+}
+
 void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const std::string& tag,
                const RecordPlace& place)
 {
@@ -281,10 +292,7 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(further2);
     endLine(block, line);
 
-    for (std::size_t k : resultsKeyed(store, items.siteNumber)) {
-        block.insertions.emplace_back(k, nextOffset(block));
-        writeMeanPole(insertResult(store, k), block);
-    }
+    insertMeanPoles(store, block, items.siteNumber);
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
