@@ -8,6 +8,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/first_pass.h"
 #include "app/presenter_setup.h"
@@ -80,14 +81,29 @@ std::string unwritableDataFileNotice(const std::string& dataFileName)
     const std::string file = resolvedFileName(dataFileName);
     std::string what;
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
-        what = dataFileName + " não pode ser escrito";
+        what = dataFileName + " não pode ser escrito (" + fileErrorMessage(errno) + ")";
+    } else if (replacementRefused(file)) {
+        what = dataFileName + " não pode ser substituído (só aceita acréscimos, ou é imutável)";
     } else if (::faccessat(AT_FDCWD, directoryOf(file).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        what = "a pasta " + directoryOf(file) + " de " + dataFileName + " não pode ser escrita";
+        what = "a pasta " + directoryOf(file) + " de " + dataFileName + " não pode ser escrita (" +
+               fileErrorMessage(errno) + ")";
     } else {
         return {};
     }
-    return "Aviso: " + what + " (" + fileErrorMessage(errno) + "); os resultados salvos (G) não poderão ser" +
-           " gravados em " + dataFileName + " ao terminar (F) e ficarão em " + resultsStoreName + ".";
+    return "Aviso: " + what + "; os resultados salvos (G) não poderão ser gravados em " + dataFileName +
+           " ao terminar (F) e ficarão em " + resultsStoreName + ".";
+}
+
+// The finish puts a new file in place of the data file: its other names,
+// made with ln, keep the old content. Empty for a file of one name.
+std::string otherNamesNotice(const std::string& dataFileName)
+{
+    struct stat status {};
+    if (::stat(dataFileName.c_str(), &status) != 0 || status.st_nlink < 2)
+        return {};
+    return "Aviso: " + dataFileName + " tem " + std::to_string(status.st_nlink) +
+           " nomes (ligações físicas); ao terminar (F) com resultados salvos, só este nome recebe o arquivo"
+           " regravado, e os outros continuam com o conteúdo de agora.";
 }
 
 void writeScreenshot(const Run& run)
@@ -96,16 +112,31 @@ void writeScreenshot(const Run& run)
     writeScreenPng(run.options.screenshotFile, pixels);
 }
 
-int runInteractive(Run& run, const GuardedFiles& guarded)
+// A store this run made and saved nothing in goes however the run ends.
+struct StoreLeftEmpty {
+    Run& run;
+    ~StoreLeftEmpty()
+    {
+        try {
+            removeIfMadeEmpty(run.store);
+        } catch (const RunStop& stop) {
+            std::cerr << describeStop(stop) << "\n";
+        }
+    }
+};
+
+int runInteractive(Run& run, std::optional<KeyScript> script)
 {
-    // Even a run that only shows its usage leaves the store in place. Any
-    // other run holds it, locked, to its end: two runs in one directory
-    // would write into each other's results.
+    // The store is only made sure of: a run that only shows its usage
+    // leaves nothing behind.
     if (run.options.commandTail.empty()) {
         ensureExists();
         std::cout << usageMessage << "\n";
         return static_cast<int>(ExitStatus::Usage);
     }
+    StoreLeftEmpty storeLeftEmpty{run};
+    // Any run holds the store, locked, to its end: two runs in one directory
+    // would write into each other's results.
     run.store = openResultsStore();
     run.driver.dataFileName = run.options.commandTail;
     refuseTemporaryFileAsDataFile(run.driver.dataFileName);
@@ -116,12 +147,16 @@ int runInteractive(Run& run, const GuardedFiles& guarded)
     installInterruptionHandlers();
     sayReady(run.switches);
     std::vector<std::string> notices = startupNotices(run.driver.dataFileName, run.store, run.switches.plainRoutes);
-    if (std::string unwritable = unwritableDataFileNotice(run.driver.dataFileName); !unwritable.empty())
-        notices.push_back(std::move(unwritable));
+    for (std::string notice : {unwritableDataFileNotice(run.driver.dataFileName),
+                               otherNamesNotice(run.driver.dataFileName)}) {
+        if (!notice.empty())
+            notices.push_back(std::move(notice));
+    }
     for (const std::string& notice : notices)
         std::cerr << notice << "\n";
 
-    std::unique_ptr<Presenter> presenter = presenterForRun(run.options, run.driver.dataFileName, guarded, notices);
+    std::unique_ptr<Presenter> presenter =
+        presenterForRun(run.options, std::move(script), run.driver.dataFileName, notices);
     run.display.presenter = presenter.get();
     int status = static_cast<int>(ExitStatus::Success);
     std::string message;
@@ -142,6 +177,36 @@ int runInteractive(Run& run, const GuardedFiles& guarded)
     return status;
 }
 
+// Help and version go to standard output; one that cannot take them (a
+// full disk, a closed descriptor) is a failure like any other.
+int writeToStandardOutput(const std::string& text)
+{
+    try {
+        TextFileWriter out = standardOutputWriter();
+        writeText(out, text);
+        closeTextFile(out);
+    } catch (const RunStop& stop) {
+        std::cerr << "talvoren: " << describeStop(stop) << "\n";
+        return stop.exitStatus;
+    }
+    return static_cast<int>(ExitStatus::Success);
+}
+
+// Every output named on the command line or in the key script is made sure
+// of before anything is done: none may be one of the guarded files, and
+// each must be writable where it is named, so that none can fail after the
+// data file has been rewritten.
+std::optional<KeyScript> checkedOutputs(const RunOptions& options, const GuardedFiles& guarded)
+{
+    if (!options.screenshotFile.empty()) {
+        refuseGuardedOutput(guarded, options.screenshotFile);
+        refuseUnwritableOutput(options.screenshotFile, OutputWriting::InPlace);
+    }
+    if (options.commandTail.empty())
+        return std::nullopt; // the run only shows its usage
+    return keyScriptForRun(options, guarded);
+}
+
 } // namespace
 
 int runMain(const std::vector<std::string>& arguments)
@@ -152,14 +217,10 @@ int runMain(const std::vector<std::string>& arguments)
         std::cerr << "talvoren: " << parsed.error << "\n" << "Veja: talvoren --help\n";
         return static_cast<int>(ExitStatus::Usage);
     }
-    if (parsed.options.showHelp) {
-        std::cout << helpText();
-        return static_cast<int>(ExitStatus::Success);
-    }
-    if (parsed.options.showVersion) {
-        std::cout << versionText();
-        return static_cast<int>(ExitStatus::Success);
-    }
+    if (parsed.options.showHelp)
+        return writeToStandardOutput(helpText());
+    if (parsed.options.showVersion)
+        return writeToStandardOutput(versionText());
 
     if (!parsed.options.importTable.empty()) {
         if (parsed.options.commandTail.empty()) {
@@ -185,28 +246,28 @@ int runMain(const std::vector<std::string>& arguments)
         run->poleMemo = std::make_unique<SitePoleMemo>();
         run->projectionMemo = std::make_unique<ProjectionMemo>();
     }
-    int status = static_cast<int>(ExitStatus::Success);
+    std::optional<KeyScript> script;
     try {
-        // Written at the end whatever happens, so refused before anything is.
-        if (!run->options.screenshotFile.empty())
-            refuseGuardedOutput(guarded, run->options.screenshotFile);
+        script = checkedOutputs(run->options, guarded);
     } catch (const RunStop& stop) {
         std::cerr << describeStop(stop) << "\n";
         return stop.exitStatus;
     }
+    int status = static_cast<int>(ExitStatus::Success);
     try {
-        status = runInteractive(*run, guarded);
+        status = runInteractive(*run, std::move(script));
     } catch (const RunStop& stop) {
         std::cerr << describeStop(stop) << "\n";
         status = stop.exitStatus;
     }
+    // Checked before the run, the screenshot can still fail now (a disk
+    // that filled up): that is told, but changes nothing of how the run
+    // ended, above all not a finish that wrote the results.
     if (!run->options.screenshotFile.empty()) {
         try {
             writeScreenshot(*run);
         } catch (const RunStop& stop) {
             std::cerr << describeStop(stop) << "\n";
-            if (status == static_cast<int>(ExitStatus::Success))
-                status = stop.exitStatus;
         }
     }
     // An interruption held through the end of a rewrite that then stopped

@@ -149,9 +149,45 @@ std::string keyList(const std::vector<float>& keys)
     return list;
 }
 
-// Once the data file holds the new content, the store keeps only the
-// results that found no SIT record of their number: they were written
+// The results that found no SIT record of their number were written
 // nowhere, and a later run on the right data file can still write them.
+void noticeResultsNotInserted(Run& run, const StoreReader& results, bool dataFileChanged)
+{
+    const std::vector<float> keys = keysNotInserted(results);
+    const auto count = static_cast<std::size_t>(std::count(results.inserted.begin(), results.inserted.end(), false));
+    run.notices.push_back("Aviso: " + std::to_string(count) +
+                          (count == 1 ? " resultado salvo não foi gravado" : " resultados salvos não foram gravados") +
+                          " em " + run.driver.dataFileName + ", porque nenhum registro SIT tem o número " +
+                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys) + "; " +
+                          (count == 1 ? "ele continua guardado" : "eles continuam guardados") + " em " +
+                          resultsStoreName + "." +
+                          (dataFileChanged ? "" : " Como nenhum resultado seria gravado, " + run.driver.dataFileName +
+                                                      " e sua cópia de segurança ficaram como estavam."));
+}
+
+// A key that several SIT records have puts its result in after each of
+// them; the user is shown where, to remove the copies that do not belong.
+void noticeResultsInsertedMoreThanOnce(Run& run, const StoreReader& results)
+{
+    for (std::size_t k = 0; k < results.insertedLines.size(); ++k) {
+        const std::vector<long>& lines = results.insertedLines[k];
+        if (lines.size() < 2)
+            continue;
+        std::string where;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            where += n == 0 ? "" : (n + 1 == lines.size() ? " e " : ", ");
+            where += std::to_string(lines[n]);
+        }
+        run.notices.push_back("Aviso: o resultado salvo com a chave " +
+                              trimmedNumberText(results.stored->results[k].key) + " foi gravado " +
+                              std::to_string(lines.size()) + " vezes em " + run.driver.dataFileName + ", porque " +
+                              std::to_string(lines.size()) + " registros SIT têm esse número: nas linhas " + where +
+                              "; apague as cópias que não são da coleção em que ele foi salvo.");
+    }
+}
+
+// Once the data file holds the new content, the store keeps only the
+// results that found no SIT record of their number.
 void keepResultsNotInserted(Run& run, const StoreReader& results)
 {
     const std::string kept = bytesNotInserted(results);
@@ -160,24 +196,17 @@ void keepResultsNotInserted(Run& run, const StoreReader& results)
         return;
     }
     replaceStore(run.store, kept);
-    const std::vector<float> keys = keysNotInserted(results);
-    const auto count = static_cast<std::size_t>(std::count(results.inserted.begin(), results.inserted.end(), false));
-    run.notices.push_back("Aviso: " + std::to_string(count) +
-                          (count == 1 ? " resultado salvo não foi gravado" : " resultados salvos não foram gravados") +
-                          " em " + run.driver.dataFileName + ", porque nenhum registro SIT tem o número " +
-                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys) + "; " +
-                          (count == 1 ? "ele continua guardado" : "eles continuam guardados") + " em " +
-                          resultsStoreName + ".");
+    noticeResultsNotInserted(run, results, true);
 }
 
 // A rewrite that stops leaves the data file as it was and the store whole;
 // its message says so, so that nobody goes looking for lost results.
-void rewriteOrKeepResults(Run& run, StoreReader& results)
+RewriteOutcome rewriteOrKeepResults(Run& run, StoreReader& results)
 {
     try {
         showRewriteProgress(run.display);
-        rewriteDataFile(run.driver.dataFileName, RewriteOptions{run.options.keepBackup, run.switches.plainRoutes},
-                        results);
+        return rewriteDataFile(run.driver.dataFileName,
+                               RewriteOptions{run.options.keepBackup, run.switches.plainRoutes}, results);
     } catch (RunStop& stop) {
         stop.advice = run.driver.dataFileName + " não foi alterado; os resultados salvos continuam em " +
                       resultsStoreName + " e serão gravados quando uma próxima execução terminar (F).";
@@ -197,11 +226,18 @@ void finishRun(Run& run)
     } else {
         const StoredResults stored = readStore(run.store, run.switches.plainRoutes);
         StoreReader results = readerOf(stored);
-        rewriteOrKeepResults(run, results);
-        // The results written go from the store before anything else can
-        // stop the run: a store that still held them would have a later
-        // finish write them a second time.
-        keepResultsNotInserted(run, results);
+        const RewriteOutcome outcome = rewriteOrKeepResults(run, results);
+        if (outcome.replaced) {
+            // The results written go from the store before anything else can
+            // stop the run: a store that still held them would have a later
+            // finish write them a second time.
+            keepResultsNotInserted(run, results);
+            noticeResultsInsertedMoreThanOnce(run, results);
+            if (!outcome.backupTrouble.empty())
+                run.notices.push_back(outcome.backupTrouble);
+        } else {
+            noticeResultsNotInserted(run, results, false);
+        }
         deleteTemporaryFile(rewriteFileName);
     }
     releaseInterruptions(); // held from the rename of the rewrite on

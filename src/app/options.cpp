@@ -1,6 +1,10 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace talvoren {
 
@@ -100,19 +104,38 @@ std::string missingValue(const OptionForm& form)
 
 // An import only reads its table and writes the new data file: the options
 // of the interactive run and of the exports have nothing to act on.
-std::string importConflict(const RunOptions& options, bool displayGiven)
+// The options that only a run with a screen and a finish takes, and those
+// that the import takes none of: given where they do not apply, they would
+// be silently ignored.
+std::string modeConflict(const RunOptions& options, bool displayGiven)
 {
-    if (options.importTable.empty())
-        return options.tilt.empty() ? std::string() : "--tilt applies only to --import";
-    const std::pair<bool, const char*> others[] = {
-        {!options.keyScriptFile.empty(), "--keys"},       {!options.screenshotFile.empty(), "--screenshot"},
-        {displayGiven, "--display"},                     {!options.keepBackup, "--no-backup"},
-        {!options.exportFile.empty(), "--export"},       {!options.meansFile.empty(), "--export-means"},
+    const std::pair<bool, const char*> interactiveOnly[] = {
+        {!options.keyScriptFile.empty(), "--keys"},
+        {!options.screenshotFile.empty(), "--screenshot"},
+        {displayGiven, "--display"},
+        {!options.keepBackup, "--no-backup"},
+    };
+    const std::pair<bool, const char*> exports[] = {
+        {!options.exportFile.empty(), "--export"},
+        {!options.meansFile.empty(), "--export-means"},
         {!options.plotsDirectory.empty(), "--plots"},
     };
-    for (const auto& [given, name] : others) {
-        if (given)
-            return std::string(name) + " cannot be used with --import";
+    if (!options.importTable.empty()) {
+        using Options = std::span<const std::pair<bool, const char*>>;
+        for (const Options others : {Options(interactiveOnly), Options(exports)}) {
+            for (const auto& [given, name] : others) {
+                if (given)
+                    return std::string(name) + " cannot be used with --import";
+            }
+        }
+        return {};
+    }
+    if (!options.tilt.empty())
+        return "--tilt applies only to --import";
+    const bool exporting = std::any_of(std::begin(exports), std::end(exports), [](const auto& e) { return e.first; });
+    for (const auto& [given, name] : interactiveOnly) {
+        if (exporting && given)
+            return std::string(name) + " applies only to a run with a screen, not to --export, --export-means or --plots";
     }
     return {};
 }
@@ -174,7 +197,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         if (!parsed.error.empty())
             return parsed;
     }
-    parsed.error = importConflict(options, displayGiven);
+    parsed.error = modeConflict(options, displayGiven);
     if (!parsed.error.empty())
         return parsed;
     if (!options.keyScriptFile.empty() && !displayGiven)

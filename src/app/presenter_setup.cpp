@@ -2,31 +2,29 @@
 
 #include "app/options.h"
 #include "platform/headless_presenter.h"
-#include "platform/key_script.h"
 #include "platform/presenter.h"
 #include "platform/presenter_choice.h"
 #include "platform/window_layout.h"
 
 namespace talvoren {
 
-namespace {
-
-std::unique_ptr<Presenter> headlessPresenter(const RunOptions& options, const GuardedFiles& guarded)
+std::optional<KeyScript> keyScriptForRun(const RunOptions& options, const GuardedFiles& guarded)
 {
+    if (options.display != DisplayChoice::Headless)
+        return std::nullopt;
     KeyScript script = readKeyScript(options.keyScriptFile);
-    // Every snapshot is made sure of before the run writes anything.
-    for (const std::string& snapFile : script.snapFiles)
+    for (const std::string& snapFile : script.snapFiles) {
         refuseGuardedOutput(guarded, snapFile);
-    return std::make_unique<HeadlessPresenter>(std::move(script));
+        refuseUnwritableOutput(snapFile, OutputWriting::InPlace);
+    }
+    return script;
 }
 
-} // namespace
-
-std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, const std::string& dataFileName,
-                                           const GuardedFiles& guarded, const std::vector<std::string>& notices)
+std::unique_ptr<Presenter> presenterForRun(const RunOptions& options, std::optional<KeyScript> script,
+                                           const std::string& dataFileName, const std::vector<std::string>& notices)
 {
-    if (options.display == DisplayChoice::Headless)
-        return headlessPresenter(options, guarded);
+    if (script)
+        return std::make_unique<HeadlessPresenter>(std::move(*script));
     // A window or the terminal, or a stop that says why neither can be had.
     return makePresenter(options.display, windowTitleFor(dataFileName), notices);
 }

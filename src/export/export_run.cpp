@@ -23,13 +23,15 @@ bool endsWith(const std::string& text, const std::string& ending)
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+// The file's ending decides; --format only where the name tells nothing
+// (standard output, or another ending).
 TableFormat tableFormatFor(const ExportRequest& request, const std::string& tableFile)
 {
-    if (request.tableFormat == "magic")
+    if (endsWith(tableFile, ".txt"))
         return TableFormat::Magic;
-    if (request.tableFormat == "csv")
+    if (endsWith(tableFile, ".csv"))
         return TableFormat::Csv;
-    return endsWith(tableFile, ".txt") ? TableFormat::Magic : TableFormat::Csv;
+    return request.tableFormat == "magic" ? TableFormat::Magic : TableFormat::Csv;
 }
 
 // The site poles (writeSitePoleTable) or the saved mean poles
@@ -104,13 +106,18 @@ int runExports(const ExportRequest& request)
     }
     try {
         for (const std::string* tableFile : {&request.tableFile, &request.meansFile}) {
-            if (*tableFile == standardOutputName)
+            if (*tableFile == standardOutputName) {
                 refuseGuardedStandardOutput(request.guarded, standardOutputDescription);
-            else if (!tableFile->empty())
+            } else if (!tableFile->empty()) {
                 refuseGuardedOutput(request.guarded, *tableFile);
+                refuseUnwritableOutput(*tableFile, OutputWriting::Beside);
+            }
         }
-        // Read once from its start: a pipe will do, a device or directory not.
-        requireReadableRegularFile(request.dataFileName, PipesAllowed::Yes);
+        if (!request.plotsDirectory.empty())
+            refuseUnwritableOutput(request.plotsDirectory, OutputWriting::Directory);
+        // Read once from its start: standard input may be a pipe, a device
+        // or directory will not do.
+        requireReadableRegularFile(request.dataFileName, PipesAllowed::StandardInput);
         if (!request.tableFile.empty())
             exportTable(request, request.tableFile, writeSitePoleTable);
         if (!request.meansFile.empty())

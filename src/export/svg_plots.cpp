@@ -175,8 +175,13 @@ void writeMeanPoles(std::ostringstream& svg, const std::vector<MeanPoleRow>& mea
                                     mean.meanA95 + " (entradas: " + utf8FromDataText(mean.entries) + ")";
         svg << "<g class=\"mean-pole " << (north ? "north" : "south") << "\"><title>" << xmlEscaped(tooltip)
             << "</title>\n";
-        svg << "<path class=\"alpha95\" fill=\"none\" stroke-dasharray=\"5 2\" d=\""
-            << smallCirclePath(lon, lat, degreesOf(mean.meanA95)) << "\"/>\n";
+        // A circle of 90 degrees or more reaches over the equator into the
+        // other hemisphere, folded onto the same disk, and one of 0 or 180
+        // is a point: only the tooltip gives such an alpha95.
+        const double alpha95 = degreesOf(mean.meanA95);
+        if (alpha95 > 0 && alpha95 < 90)
+            svg << "<path class=\"alpha95\" fill=\"none\" stroke-dasharray=\"5 2\" d=\""
+                << smallCirclePath(lon, lat, alpha95) << "\"/>\n";
         svg << "<path class=\"mean-mark\" fill=\"" << (north ? "#b00000" : "white") << "\" d=\""
             << diamondPath(projected(lon, lat), meanMarkRadius) << "\"/>\n";
         svg << "</g>\n";

@@ -64,7 +64,27 @@ struct OutputBlock {
     NumberTextCache numbers = NumberTextCache();
     std::vector<char> bytes = std::vector<char>(textWriterBufferSize + blockSpareRoom);
     std::size_t used = 0;
+    // Where each inserted line starts in the new content, by the result it
+    // holds, for the line numbers of a result inserted more than once: the
+    // bytes handed on before this block, and the carriage returns of this
+    // block that a LF file leaves out, counted up to bytes[crsCountedTo].
+    std::vector<std::pair<std::size_t, std::uint64_t>> insertions = {};
+    std::uint64_t handedOn = 0;
+    std::size_t crsCountedTo = 0;
+    std::size_t crsBefore = 0;
 };
+
+// The offset in the new content of the next byte the block takes.
+std::uint64_t nextOffset(OutputBlock& block)
+{
+    if (block.lineFeedEnds) {
+        const auto from = block.bytes.begin() + static_cast<std::ptrdiff_t>(block.crsCountedTo);
+        block.crsBefore += static_cast<std::size_t>(
+            std::count(from, block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), '\r'));
+        block.crsCountedTo = block.used;
+    }
+    return block.handedOn + block.used - block.crsBefore;
+}
 
 // The bytes as they go to the file, unchanged.
 void handOnBytes(OutputBlock& block, std::string_view bytes)
@@ -83,7 +103,10 @@ void handOn(OutputBlock& block)
         text = std::string_view(block.bytes.data(), static_cast<std::size_t>(end - block.bytes.begin()));
     }
     handOnBytes(block, text);
+    block.handedOn += text.size();
     block.used = 0;
+    block.crsCountedTo = 0;
+    block.crsBefore = 0;
 }
 
 // A text the rewrite writes between double quotes cannot hold one: quotes
@@ -256,6 +279,17 @@ void refuseUnwritableSiteNumber(float siteNumber, const RecordPlace& place)
             place.data.fileName, place.line);
 }
 
+// The saved results keyed by a SIT number, after its line. Kept out of the
+// record walk: inlined, its bookkeeping made the compiler give up inlining
+// the reading of plain records there, which costs more than this call.
+[[gnu::noinline]] void insertMeanPoles(StoreReader& store, OutputBlock& block, float siteNumber)
+{
+    for (std::size_t k : resultsKeyed(store, siteNumber)) {
+        block.insertions.emplace_back(k, nextOffset(block));
+        writeMeanPole(insertResult(store, k), block);
+    }
+}
+
 void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const std::string& tag,
                const RecordPlace& place)
 {
@@ -285,8 +319,7 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     line.t(further2);
     endLine(block, line);
 
-    for (std::size_t k : resultsKeyed(store, items.siteNumber))
-        writeMeanPole(insertResult(store, k), block);
+    insertMeanPoles(store, block, items.siteNumber);
 }
 
 void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
@@ -439,6 +472,43 @@ void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, Ou
         stopOnFileError(error, fileName);
 }
 
+// The lines of the new content at which the results inserted more than
+// once went in, read back from the file that now holds it: only this rare
+// case pays for counting its line ends. Nothing is noted when it cannot be
+// read; the data file has its new content all the same.
+void noteRepeatedInsertions(const std::string& file, const OutputBlock& block, StoreReader& store)
+{
+    std::vector<int> times(store.insertedLines.size(), 0);
+    for (const auto& [k, offset] : block.insertions)
+        ++times[k];
+    if (std::none_of(times.begin(), times.end(), [](int n) { return n > 1; }))
+        return;
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen())
+        return;
+    // The line ends of the file before `read`; the last block read starts
+    // at blockStart. The insertions come in the order of their offsets.
+    std::vector<char> bytes(std::size_t{1} << 16);
+    std::uint64_t read = 0;
+    std::uint64_t blockStart = 0;
+    long lineEnds = 0;
+    for (const auto& [k, offset] : block.insertions) {
+        if (times[k] < 2)
+            continue;
+        while (read <= offset) {
+            const ssize_t got = readOnce(fd.fd, bytes.data(), bytes.size(), static_cast<off_t>(read));
+            if (got <= 0)
+                return;
+            lineEnds += std::count(bytes.begin(), bytes.begin() + got, '\n');
+            blockStart = read;
+            read += static_cast<std::uint64_t>(got);
+        }
+        const auto after = std::count(bytes.begin() + static_cast<std::ptrdiff_t>(offset - blockStart),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(read - blockStart), '\n');
+        store.insertedLines[k].push_back(lineEnds - after + 1);
+    }
+}
+
 // A file with both kinds of line end reads its LF-only lines into their
 // neighbours, and the rewrite would write what it read.
 [[noreturn]] void refuseMixedLineEnds(const std::string& dataFileName, const DataFileShape& shape)
@@ -458,10 +528,10 @@ void copyBytesFrom(int fd, const std::string& fileName, std::uint64_t offset, Ou
 // every moment, the old content kept as the backup when it is wanted. Once
 // it is in place the store's results are in the data file: the finish
 // releases the interruptions held from the rename on when it has removed them.
-void copyBack(FileReplacement& copy, RewriteOptions options)
+std::string copyBack(FileReplacement& copy, RewriteOptions options)
 {
     copy.holdInterruptionsAtRename = true;
-    commitReplacement(copy, options.keepBackup);
+    return commitReplacement(copy, options.keepBackup);
 }
 
 } // namespace
@@ -498,7 +568,7 @@ std::string rewrittenText(const std::string& dataText, const std::string& storeT
 // otherwise the same bytes go to the rewrite file too. The text is not read
 // back a second time, and the disk has written most of the new content by
 // the time the last record is done, so the flush before the rename is short.
-void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
+RewriteOutcome rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store)
 {
     FieldScanner data = openScannerByLineEnds(dataFileName, options.plainRoutes);
     data.plainRoutes = options.plainRoutes;
@@ -549,7 +619,16 @@ void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, St
     closeScanner(data);
     if (!shared)
         closeTextFile(out);
-    copyBack(copy, options);
+    // A rewrite that inserts nothing would only normalise the file and
+    // replace its backup: the new content goes, and the data file, its
+    // backup and the store stay as they are.
+    if (std::none_of(store.inserted.begin(), store.inserted.end(), [](bool inserted) { return inserted; })) {
+        ::unlink(rewriteFileName);
+        return {};
+    }
+    RewriteOutcome outcome{true, copyBack(copy, options)};
+    noteRepeatedInsertions(copy.file, block, store);
+    return outcome;
 }
 
 } // namespace talvoren

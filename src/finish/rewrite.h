@@ -28,14 +28,21 @@ char* minutesText(char* at, float x, bool plainRoutes);
 // the given text.
 std::string rewrittenText(const std::string& dataText, const std::string& storeText);
 
+struct RewriteOutcome {
+    bool replaced = false;     // false: no result had a SIT record, and nothing was changed
+    std::string backupTrouble; // a backup that could not take its name (see commitReplacement)
+};
+
 // Rewrites dataFileName into the rewrite file and copies it back, the copy
 // being written as the rewrite file is and put in place at the end, wholly
 // old or wholly new at every moment (see FileReplacement). A stop on
 // the way leaves the data file as it was and both temporary files in place.
-// The store notes which of its results were written into the data file.
+// The store notes which of its results were written into the data file, and
+// on which lines of the new content. When none was, the new content and the
+// rewrite file go and the data file and its backup are left as they are.
 // Interruptions are held from just before the rename that puts the new
 // content in place: the caller releases them (releaseInterruptions) once
 // the store no longer holds the results written.
-void rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store);
+RewriteOutcome rewriteDataFile(const std::string& dataFileName, RewriteOptions options, StoreReader& store);
 
 } // namespace talvoren

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/run_stop.h"
@@ -17,33 +20,23 @@ namespace {
 
 std::string wholeFile(const std::string& fileName)
 {
-    // Read once from its start: a pipe will do.
-    requireReadableRegularFile(fileName, PipesAllowed::Yes);
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Read once from its start: standard input will do.
+    requireReadableRegularFile(fileName, PipesAllowed::StandardInput);
+    const Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
         stopOnFileError(errno, fileName);
-    // Read straight into the text, which a regular file's size makes room for.
+    // A regular file's size makes room for all of it at once.
     struct stat status {};
-    std::size_t room = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
-    std::string bytes(room + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2 + (std::size_t{1} << 16));
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            stopOnFileError(error, fileName);
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(used);
+    const bool regular = ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::string bytes;
+    bytes.reserve(regular ? static_cast<std::size_t>(status.st_size) : 0);
+    std::vector<char> block(std::size_t{1} << 16);
+    const int error = readAll(file.fd, atReadPosition, block, [&](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+    if (error != 0)
+        stopOnFileError(error, fileName);
     return bytes;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,36 +168,50 @@ int writeCopyBeside(int from, const std::string& target, mode_t permissions, std
     return error;
 }
 
-// Keeps the current content of `file` as backupName, replacing an older
-// backup in one step. The backup is a second name of the old file when the
-// file system allows it, a copy otherwise.
-int makeBackup(const std::string& file, const std::string& backupName, mode_t permissions,
-               const std::string& tempName)
+// Keeps the current content of `file` under a temporary name beside it,
+// filled in, for the backup: a second name of the old file when the file
+// system allows it, a copy otherwise. It becomes the backup only once the
+// new content is in place, so that a finish that fails leaves the previous
+// backup as it was.
+int makeBackupBeside(const std::string& file, mode_t permissions, const std::string& tempName,
+                     std::string& backupTemp)
 {
-    std::string linkName = tempName + ".bak";
-    if (::link(file.c_str(), linkName.c_str()) == 0) {
-        if (::rename(linkName.c_str(), backupName.c_str()) == 0)
-            return 0;
-        int error = errno;
-        ::unlink(linkName.c_str());
-        return error;
-    }
-    if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EXDEV)
-        return errno;
-
+    backupTemp = tempName + ".bak";
+    if (::link(file.c_str(), backupTemp.c_str()) == 0)
+        return 0;
+    const int linkError = errno;
+    backupTemp.clear();
+    if (linkError != EPERM && linkError != EMLINK && linkError != ENOTSUP && linkError != EXDEV)
+        return linkError;
     const Descriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!from.isOpen())
         return errno;
-    std::string copyName;
     bool readFailed = false;
-    int error = writeCopyBeside(from.fd, file, permissions, copyName, readFailed);
+    int error = writeCopyBeside(from.fd, file, permissions, backupTemp, readFailed);
     if (error != 0)
-        return error;
-    if (::rename(copyName.c_str(), backupName.c_str()) != 0) {
-        error = errno;
-        ::unlink(copyName.c_str());
-    }
+        backupTemp.clear();
     return error;
+}
+
+// The errno with which the file system would refuse to put another file in
+// place of name whoever asks (an immutable or append-only file, a directory
+// where a file is to go, a name too long for it); 0 when it would not.
+int replacementRefusalOf(const std::string& name)
+{
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    if (!S_ISREG(status.st_mode))
+        return 0;
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0 ? EPERM : 0;
 }
 
 // Makes a rename survive a crash; a file system that cannot sync a
@@ -356,7 +372,10 @@ void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesA
     const struct stat status = statusOfOpened(fileName, O_RDONLY | O_NONBLOCK);
     const std::string kind = nonRegularKind(status.st_mode);
     const bool pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
-    if (!kind.empty() && !(pipe && pipesAllowed == PipesAllowed::Yes))
+    struct stat input {};
+    const bool standardInput = ::fstat(STDIN_FILENO, &input) == 0 && input.st_dev == status.st_dev &&
+                               input.st_ino == status.st_ino;
+    if (!kind.empty() && !(pipe && standardInput && pipesAllowed == PipesAllowed::StandardInput))
         stopRun("Path/File access error (" + kind + ", not a regular file)", fileName);
 }
 
@@ -401,7 +420,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       written(other.written),
       handedToDisk(other.handedToDisk),
       alias(std::move(other.alias)),
-      holdInterruptionsAtRename(other.holdInterruptionsAtRename)
+      holdInterruptionsAtRename(other.holdInterruptionsAtRename),
+      mustBeNew(other.mustBeNew)
 {
 }
 
@@ -433,6 +453,11 @@ FileReplacement beginReplacement(const std::string& target)
     // its user may not write is not replaced behind their back.
     if (replacement.targetExists && ::faccessat(AT_FDCWD, replacement.file.c_str(), W_OK, AT_EACCESS) != 0)
         stopOnFileError(errno, target);
+    // An append-only file may be written, but not replaced: said before
+    // anything is written, naming the file and not its directory.
+    if (replacement.targetExists)
+        if (int refusal = replacementRefusalOf(replacement.file); refusal != 0)
+            stopRun(fileErrorMessage(refusal) + " (append-only or immutable)", target);
 
     int fd = createUnnamedBeside(replacement.file);
     replacement.unnamed = fd >= 0;
@@ -482,7 +507,27 @@ bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias)
     return true;
 }
 
-void commitReplacement(FileReplacement& replacement, bool keepBackup)
+namespace {
+
+// Gives the complete temporary file its name only where nothing has that
+// name yet: EEXIST when something took it after the replacement began. A
+// file system without the no-replace rename takes a second name and drops
+// the first, which fails alike on a name that stands.
+int renameToNewName(const std::string& tempName, const std::string& file)
+{
+    if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(tempName.c_str(), file.c_str()) != 0)
+        return errno;
+    ::unlink(tempName.c_str());
+    return 0;
+}
+
+} // namespace
+
+std::string commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
     const std::string& file = replacement.file;
@@ -508,23 +553,48 @@ void commitReplacement(FileReplacement& replacement, bool keepBackup)
         stopOnFileError(error, replacement.targetName);
     }
     const auto permissions = static_cast<mode_t>(replacement.permissions);
+    const std::string backupName = file + ".bak";
+    std::string backupTemp;
     if (replacement.targetExists && keepBackup) {
-        error = makeBackup(file, file + ".bak", permissions, tempName);
+        error = replacementRefusalOf(backupName);
+        if (error == 0)
+            error = makeBackupBeside(file, permissions, tempName, backupTemp);
         if (error != 0) {
             ::unlink(tempName.c_str());
-            stopOnFileError(error, file + ".bak");
+            stopOnFileError(error, backupName);
         }
     }
     if (replacement.holdInterruptionsAtRename)
         holdInterruptions();
     if (!replacement.alias.empty())
         ::unlink(replacement.alias.c_str()); // should this fail, the finish removes it as a temporary file
-    if (::rename(tempName.c_str(), file.c_str()) != 0) {
-        error = errno;
+    if (replacement.mustBeNew)
+        error = renameToNewName(tempName, file);
+    else
+        error = ::rename(tempName.c_str(), file.c_str()) == 0 ? 0 : errno;
+    if (error != 0) {
         ::unlink(tempName.c_str());
+        if (!backupTemp.empty())
+            ::unlink(backupTemp.c_str());
+        if (replacementRefusalOf(file) != 0 || (replacement.mustBeNew && error == EEXIST))
+            stopOnFileError(error, replacement.targetName);
         stopInDirectoryOf(error, file, replacement.targetName);
     }
+    // The new content is in place: what befalls the backup from here on is
+    // told, but cannot undo the replacement.
+    std::string backupTrouble;
+    if (!backupTemp.empty() && ::rename(backupTemp.c_str(), backupName.c_str()) != 0) {
+        backupTrouble = "Aviso: a cópia de segurança " + backupName + " não pôde ser trocada (" +
+                        fileErrorMessage(errno) + "); o conteúdo anterior de " + replacement.targetName +
+                        " ficou em " + backupTemp + ".";
+    }
     syncDirectoryOf(file);
+    return backupTrouble;
+}
+
+bool replacementRefused(const std::string& name)
+{
+    return replacementRefusalOf(name) == EPERM;
 }
 
 } // namespace talvoren

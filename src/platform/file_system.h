@@ -55,9 +55,11 @@ void removeFile(const std::string& fileName);
 // opened for reading, and with what it is when it is not a regular file
 // (a directory, a named pipe, a device, a socket): an interactive run reads
 // the data file from its start several times, which only a regular file
-// allows. With pipesAllowed a named pipe or socket passes too, for a run
-// that reads the file once.
-enum class PipesAllowed { No, Yes };
+// allows. With PipesAllowed::StandardInput a pipe or socket passes too when
+// it is what standard input reads (/dev/stdin, a pipe into the program),
+// for a run that reads the file once; a named pipe given by its own name
+// is refused like the rest, as its opening would wait for a writer.
+enum class PipesAllowed { No, StandardInput };
 void requireReadableRegularFile(const std::string& fileName, PipesAllowed pipesAllowed = PipesAllowed::No);
 
 // The directory part of a path ("." when it has none) and its last part.
@@ -97,6 +99,9 @@ struct FileReplacement {
     // Interruptions are held from just before the rename on; the caller
     // releases them once what goes with the new content is done.
     bool holdInterruptionsAtRename = false;
+    // The target must not exist: a file that takes its name while the new
+    // content is written is left as it is, and the commit stops.
+    bool mustBeNew = false;
 
     FileReplacement() = default;
     FileReplacement(const FileReplacement&) = delete;
@@ -118,8 +123,16 @@ void writeReplacement(FileReplacement& replacement, std::string_view bytes);
 // cannot share a file (another file system, a name that cannot be removed);
 // the caller then writes that file itself.
 bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias);
-// Flushes the new content to disk, keeps the old one as the ".bak" file when
-// asked to, and renames the new content over the target.
-void commitReplacement(FileReplacement& replacement, bool keepBackup);
+// Flushes the new content to disk, renames it over the target and, when
+// asked to, keeps the old content as the ".bak" file. The previous backup is
+// replaced only once the target is: a commit that stops leaves both as they
+// were. A backup that cannot take its name after the target was replaced
+// (the old content then stays under a temporary name beside it) is not a
+// stop; the returned notice says so, empty when all went well.
+std::string commitReplacement(FileReplacement& replacement, bool keepBackup);
+
+// Whether the file system refuses to put another file in place of name for
+// anyone, root included (it is immutable or append-only).
+bool replacementRefused(const std::string& name);
 
 } // namespace talvoren

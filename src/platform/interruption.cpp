@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/descriptor.h"
@@ -43,9 +44,29 @@ bool exitHookRegistered = false;
 volatile std::sig_atomic_t holding = 0;
 volatile std::sig_atomic_t heldSignal = 0;
 
+// A file this run made that goes with an interruption while it is still
+// empty (held open as fd, so that its name can be checked to stand for it).
+struct EmptyFileToRemove {
+    volatile std::sig_atomic_t fd = -1;
+    const char* name = nullptr;
+};
+EmptyFileToRemove emptyFile;
+
+void removeEmptyFile()
+{
+    const int fd = emptyFile.fd;
+    struct stat held {};
+    struct stat named {};
+    if (fd < 0 || ::fstat(fd, &held) != 0 || held.st_size != 0 || ::lstat(emptyFile.name, &named) != 0)
+        return;
+    if (held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(emptyFile.name);
+}
+
 [[noreturn]] void endInterrupted(int signalNumber)
 {
     restoreRememberedTerminal();
+    removeEmptyFile();
     if (signalNumber > 0 && static_cast<std::size_t>(signalNumber) < messages.size()) {
         const PreparedMessage& message = messages[static_cast<std::size_t>(signalNumber)];
         writeAll(STDERR_FILENO, std::string_view(message.text.data(), message.length));
@@ -134,6 +155,12 @@ void restoreRememberedTerminal()
     remembered.active = 0;
     writeAll(remembered.outputFd, std::string_view(remembered.reset.data(), remembered.resetLength));
     ::tcsetattr(remembered.inputFd, TCSAFLUSH, &remembered.settings);
+}
+
+void removeOnInterruptionWhileEmpty(int fd, const char* name)
+{
+    emptyFile.name = name;
+    emptyFile.fd = fd;
 }
 
 void holdInterruptions() { holding = 1; }

@@ -37,6 +37,12 @@ void restoreRememberedTerminal();
 // The line written on standard error for an interruption by this signal.
 std::string interruptionMessage(int signalNumber);
 
+// A file the run made, held open as fd, that an interruption removes while
+// it is still empty and its name still stands for it: the results store of
+// a run that saved nothing. name must live for the whole run; a fd of -1
+// forgets the file.
+void removeOnInterruptionWhileEmpty(int fd, const char* name);
+
 // From holdInterruptions to releaseInterruptions an interruption is noted,
 // not acted on; releaseInterruptions then ends the run as the first one
 // noted would have (and returns when there was none). Safe to call with no

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/presenter.h"
 #include "platform/run_stop.h"
 #include "platform/sdl_window_presenter.h"
@@ -11,9 +13,14 @@ namespace talvoren {
 
 namespace {
 
-const char* const noScreenMessage =
-    "Nenhuma tela disponível: não há servidor gráfico e a entrada e a saída padrão não são um terminal; "
-    "use --keys=ARQUIVO com as teclas ou --display=headless";
+// The ways to run without the screen that was asked for. Headless alone is
+// none: with no key script it only ends, the script having run out.
+const std::string inTheTerminal = "use --display=terminal, ou --keys=ARQUIVO com um roteiro de teclas";
+const std::string inATerminal = "rode o programa num terminal, ou use --keys=ARQUIVO com um roteiro de teclas";
+
+const std::string noScreenMessage =
+    "Nenhuma tela disponível: não há servidor gráfico e a entrada e a saída padrão não são um terminal; " +
+    inATerminal;
 
 } // namespace
 
@@ -25,20 +32,16 @@ PresenterDecision decidePresenter(DisplayChoice choice, const DisplaySurrounding
         return {PresenterKind::Headless, {}};
     case DisplayChoice::Window:
         if (!surroundings.windowSupport)
-            return {PresenterKind::Refused,
-                    "Este TALVOREN foi construído sem suporte a janelas; use --display=terminal ou --display=headless"};
+            return {PresenterKind::Refused, "Este TALVOREN foi construído sem suporte a janelas; " + inTheTerminal};
         if (!surroundings.windowLibraryFault.empty())
             return {PresenterKind::Refused, "Não foi possível carregar a biblioteca de janelas (" +
-                                                surroundings.windowLibraryFault +
-                                                "); use --display=terminal ou --display=headless"};
+                                                surroundings.windowLibraryFault + "); " + inTheTerminal};
         if (!surroundings.windowServer)
-            return {PresenterKind::Refused,
-                    "Nenhum servidor gráfico respondeu; use --display=terminal, ou --keys=ARQUIVO com --display=headless"};
+            return {PresenterKind::Refused, "Nenhum servidor gráfico respondeu; " + inTheTerminal};
         return {PresenterKind::Window, {}};
     case DisplayChoice::Terminal:
         if (!terminal)
-            return {PresenterKind::Refused,
-                    "A entrada e a saída padrão não são um terminal; use --keys=ARQUIVO ou --display=headless"};
+            return {PresenterKind::Refused, "A entrada e a saída padrão não são um terminal; " + inATerminal};
         return {PresenterKind::Terminal, {}};
     case DisplayChoice::Auto:
         break;

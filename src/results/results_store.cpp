@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "platform/descriptor.h"
 #include "platform/file_errors.h"
 #include "platform/file_system.h"
+#include "platform/interruption.h"
 #include "platform/run_stop.h"
 #include "poles/mean_pole.h"
 #include "poles/site_pole.h"
@@ -80,15 +82,25 @@ bool endsItsLine(FieldScanner& scanner, long startLine)
 }
 
 // Opens the store for reading and writing, creating it when missing, never
-// through a symbolic link.
-int openStoreFile()
+// through a symbolic link; notes whether this run made it.
+void openStoreFile(ResultsStore& store)
 {
+    bool create = false;
     for (;;) {
-        int fd = ::open(resultsStoreName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return fd;
+        const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+        int fd = ::open(resultsStoreName, flags, 0666);
+        if (fd >= 0) {
+            store.file = Descriptor(fd);
+            store.madeByThisRun = create;
+            return;
+        }
         if (errno == EINTR)
             continue;
+        // Missing: made here; made by another run in between: opened as its.
+        if ((!create && errno == ENOENT) || (create && errno == EEXIST)) {
+            create = !create;
+            continue;
+        }
         struct stat status {};
         if (errno == ELOOP && ::lstat(resultsStoreName, &status) == 0 && S_ISLNK(status.st_mode))
             refuseSymbolicLink();
@@ -147,6 +159,26 @@ off_t lengthOf(int fd)
     if (::fstat(fd, &status) != 0)
         stopOnFileError(errno, resultsStoreName);
     return status.st_size;
+}
+
+// What ends a last line that the store holds without its line end (ended
+// by hand, or by another program, after its last result), so that an
+// appended result stands on a line of its own; nothing when the store ends
+// with a line end or its last line holds only blanks and tabs.
+std::string_view endOfUnterminatedLine(int fd, off_t length)
+{
+    std::array<char, 4096> tail{};
+    const auto room = static_cast<off_t>(tail.size());
+    const off_t start = length > room ? length - room : 0;
+    const ssize_t got = readOnce(fd, tail.data(), static_cast<std::size_t>(length - start), start);
+    if (got < 0)
+        stopOnFileError(errno, resultsStoreName);
+    const std::string_view text(tail.data(), static_cast<std::size_t>(got));
+    const std::size_t lastLineFeed = text.rfind('\n');
+    const std::string_view lastLine = lastLineFeed == std::string_view::npos ? text : text.substr(lastLineFeed + 1);
+    if (lastLine.find_first_not_of(" \t\r") == std::string_view::npos)
+        return {};
+    return lastLine.ends_with('\r') ? "\n" : "\r\n";
 }
 
 } // namespace
@@ -220,6 +252,7 @@ StoreReader readerOf(const StoredResults& stored)
     StoreReader reader;
     reader.stored = &stored;
     reader.inserted.assign(stored.results.size(), false);
+    reader.insertedLines.resize(stored.results.size());
     // A NaN key equals no SIT number, so it is never looked up.
     for (std::size_t k = 0; k < stored.results.size(); ++k) {
         if (!std::isnan(stored.results[k].key))
@@ -272,11 +305,39 @@ std::vector<float> keysNotInserted(const StoreReader& reader)
     return keys;
 }
 
+namespace {
+
+// The store is no longer one an interruption may remove.
+void letGo(ResultsStore& store)
+{
+    if (store.file.fd >= 0 && store.madeByThisRun)
+        removeOnInterruptionWhileEmpty(-1, nullptr);
+}
+
+} // namespace
+
+ResultsStore::ResultsStore(ResultsStore&& other) noexcept
+    : file(std::move(other.file)), madeByThisRun(std::exchange(other.madeByThisRun, false))
+{
+}
+
+ResultsStore& ResultsStore::operator=(ResultsStore&& other) noexcept
+{
+    if (this != &other) {
+        letGo(*this);
+        file = std::move(other.file);
+        madeByThisRun = std::exchange(other.madeByThisRun, false);
+    }
+    return *this;
+}
+
+ResultsStore::~ResultsStore() { letGo(*this); }
+
 ResultsStore openResultsStore()
 {
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
         ResultsStore store;
-        store.file = Descriptor(openStoreFile());
+        openStoreFile(store);
         if (!nameStandsFor(store.file.fd))
             continue;
         if (::flock(store.file.fd, LOCK_EX | LOCK_NB) != 0) {
@@ -284,8 +345,14 @@ ResultsStore openResultsStore()
                 refuseLockedStore();
             stopOnFileError(errno, resultsStoreName);
         }
-        if (nameStandsFor(store.file.fd))
+        // The run that held the lock may have removed the store, or put
+        // another in its place, while we waited for it: a store that is no
+        // longer under its name is opened again.
+        if (nameStandsFor(store.file.fd)) {
+            if (store.madeByThisRun)
+                removeOnInterruptionWhileEmpty(store.file.fd, resultsStoreName);
             return store;
+        }
     }
     refuseLockedStore();
 }
@@ -293,14 +360,25 @@ ResultsStore openResultsStore()
 void ensureExists()
 {
     ResultsStore store;
-    store.file = Descriptor(openStoreFile());
+    openStoreFile(store);
     nameStandsFor(store.file.fd); // refuses what is not a plain file
+    // Made only to be sure it can be: it goes again, unless another run has
+    // taken it in the meantime.
+    if (store.madeByThisRun && ::flock(store.file.fd, LOCK_EX | LOCK_NB) == 0)
+        removeIfMadeEmpty(store);
+}
+
+void removeIfMadeEmpty(ResultsStore& store)
+{
+    if (store.file.fd >= 0 && store.madeByThisRun && isEmpty(store))
+        removeStore(store);
 }
 
 void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table)
 {
-    const std::string line = savedResultLine(resultKey, mean, table);
     const off_t before = lengthOf(store.file.fd);
+    const std::string line =
+        std::string(endOfUnterminatedLine(store.file.fd, before)) + savedResultLine(resultKey, mean, table);
     if (const int error = writeAll(store.file.fd, line, before); error != 0) {
         // What a full disk took of the line goes again; the store is as it was.
         while (::ftruncate(store.file.fd, before) != 0 && errno == EINTR) {

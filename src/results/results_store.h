@@ -62,6 +62,10 @@ struct StoreReader {
     std::vector<std::size_t> byKey; // indices of the results, in the order of their keys, then of the store
     std::vector<float> sortedKeys;  // the key of each index in byKey
     std::vector<bool> inserted;     // one flag per result
+    // The lines of the rewritten data file a result went in at, by result,
+    // noted by the rewrite for the results inserted more than once: a key
+    // that several SIT records have puts its results in after each.
+    std::vector<std::vector<long>> insertedLines;
 };
 
 StoreReader readerOf(const StoredResults& stored);
@@ -79,17 +83,28 @@ std::vector<float> keysNotInserted(const StoreReader& reader);
 // The store held by this run: open, and locked against every other run.
 struct ResultsStore {
     Descriptor file; // closing the store lets the lock go
+    bool madeByThisRun = false; // the store did not exist when the run opened it
+    ResultsStore() = default;
+    ResultsStore(ResultsStore&& other) noexcept;
+    ResultsStore& operator=(ResultsStore&& other) noexcept;
+    ~ResultsStore();
 };
 
 // Creates the store when it is missing (an existing one keeps its content)
 // and takes its lock. Stops the run (status 1) when the store is a symbolic
 // link, or when another run holds the lock.
 ResultsStore openResultsStore();
-// Creates the store when it is missing, without holding it; for a run that
-// only shows its usage. A symbolic link is refused as by openResultsStore.
+// Makes sure the store can be had, without holding it, for a run that only
+// shows its usage: a symbolic link is refused as by openResultsStore, and a
+// store this makes goes again at once.
 void ensureExists();
+// A store this run made and saved nothing in goes at the end of the run,
+// while it is still held and locked, so that no other run is working in it
+// when its name is removed. A store that holds results is never removed.
+void removeIfMadeEmpty(ResultsStore& store);
 
-// The whole G command: one line appended in one write. When the write fails
+// The whole G command: one line appended in one write, after a line end
+// for a last line left without one, so that every result keeps its own line. When the write fails
 // the store is cut back to its length before it, so no part of a line is
 // left, and the run stops with the reason.
 void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, const EntryTable& table);

@@ -52,23 +52,22 @@ std::string firstTextRow(const std::string& dump) { return dump.substr(0, dump.f
 
 const std::string someMean = "\"MED\" 10,-30,5,\"A,B\"\n";
 
-TEST(Driver, WithoutADataFileShowsUsageAndLeavesAnEmptyStore)
+TEST(Driver, WithoutADataFileShowsUsageAndLeavesNoStore)
 {
     TempDir dir;
     ProgramRun run = testing::runProgram(dir.path, "");
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.standardOutput, "Uso:  TALVOREN  arquivo-dos-dados\n");
-    ASSERT_TRUE(std::filesystem::exists(dir / storeName));
-    EXPECT_EQ(readFileBytes(dir / storeName), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / storeName));
 }
 
-TEST(Driver, AMissingDataFileStopsWithFileNotFoundAndKeepsTheStore)
+TEST(Driver, AMissingDataFileStopsWithFileNotFoundAndLeavesNoStore)
 {
     TempDir dir;
     ProgramRun run = testing::runProgram(dir.path, "--keys=/dev/null nada.dat");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardError, "File not found: nada.dat\n");
-    EXPECT_TRUE(std::filesystem::exists(dir / storeName));
+    EXPECT_FALSE(std::filesystem::exists(dir / storeName));
 }
 
 // The key a saved result is stored under: the number of the last site read

@@ -89,7 +89,7 @@ TEST(Export, AnOutputThatCannotBeWrittenIsReported)
 {
     TempDir dir;
     auto run = testing::runProgram(dir.path, "--export=nao/existe/polos.csv " + fixture("colecoes.dat"));
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, 2); // refused before the data file is read
     EXPECT_NE(run.standardError.find("nao/existe/polos.csv"), std::string::npos) << run.standardError;
 }
 
@@ -138,14 +138,6 @@ TEST(Plots, OneWellFormedFigurePerShownCollection)
     }
 }
 
-std::size_t countOf(const std::string& text, const std::string& pattern)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(Plots, SymbolsAndJoiningPathsFollowThePlotsRules)
 {
     // Site 1 has a northern and a southern pole (a path over the frame), site
@@ -163,11 +155,11 @@ TEST(Plots, SymbolsAndJoiningPathsFollowThePlotsRules)
     auto run = testing::runProgram(dir.path, "--plots=. d.dat");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     std::string svg = readFileBytes(dir / "01-fig.svg");
-    EXPECT_EQ(countOf(svg, "class=\"pole north\""), 3u) << svg;
-    EXPECT_EQ(countOf(svg, "class=\"pole south\""), 2u);
-    EXPECT_EQ(countOf(svg, "class=\"join over-frame\""), 2u); // out to the frame and back in
-    EXPECT_EQ(countOf(svg, "class=\"join\""), 1u);
-    EXPECT_EQ(countOf(svg, "<title>Sítio"), 5u);
+    EXPECT_EQ(testing::countOf(svg, "class=\"pole north\""), 3u) << svg;
+    EXPECT_EQ(testing::countOf(svg, "class=\"pole south\""), 2u);
+    EXPECT_EQ(testing::countOf(svg, "class=\"join over-frame\""), 2u); // out to the frame and back in
+    EXPECT_EQ(testing::countOf(svg, "class=\"join\""), 1u);
+    EXPECT_EQ(testing::countOf(svg, "<title>Sítio"), 5u);
 }
 
 // A figure's pole stands where the plot's projection puts it, scaled to the

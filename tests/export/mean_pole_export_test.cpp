@@ -151,14 +151,6 @@ TEST(MeanPoleExport, TheMagicLocationsTableHasTheColumnsItNames)
     EXPECT_EQ(rows[3], ",,77,10,20,1.5E-2,-3,2,4,5,6,3,\"9,8,7\",7.7,41,no");
 }
 
-std::size_t countOf(const std::string& text, const std::string& pattern)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(MeanPoleFigures, EachCollectionShowsItsOwnMeansWithTheirCirclesAndTheLegendNamesTheSymbols)
 {
     TempDir dir;
@@ -177,20 +169,20 @@ TEST(MeanPoleFigures, EachCollectionShowsItsOwnMeansWithTheirCirclesAndTheLegend
     ASSERT_EQ(testing::namesIn(dir / "figuras"), (std::vector<std::string>{"01-bacia-sul.svg", "02-serra.svg"}));
     const std::string first = readFileBytes(dir / "figuras/01-bacia-sul.svg");
     const std::string second = readFileBytes(dir / "figuras/02-serra.svg");
-    EXPECT_EQ(countOf(first, "<g class=\"mean-pole north\">"), 2u) << first;
-    EXPECT_EQ(countOf(first, "class=\"alpha95\""), 2u);
+    EXPECT_EQ(testing::countOf(first, "<g class=\"mean-pole north\">"), 2u) << first;
+    EXPECT_EQ(testing::countOf(first, "class=\"alpha95\""), 2u);
     EXPECT_NE(first.find("<title>Polo m\u00E9dio 226, 80.8, alfa95 5 (entradas: 01)</title>"), std::string::npos);
-    EXPECT_EQ(countOf(second, "<g class=\"mean-pole south\">"), 1u) << second;
+    EXPECT_EQ(testing::countOf(second, "<g class=\"mean-pole south\">"), 1u) << second;
     EXPECT_NE(second.find("alfa95 21.5 (entradas: 01,02)"), std::string::npos);
     EXPECT_EQ(second.find("09,09"), std::string::npos) << "a mean of a collection never shown";
     for (const std::string* svg : {&first, &second}) {
-        EXPECT_EQ(countOf(*svg, "class=\"pole "), 2u) << "the mean-pole lines are no site poles";
+        EXPECT_EQ(testing::countOf(*svg, "class=\"pole "), 2u) << "the mean-pole lines are no site poles";
         EXPECT_NE(svg->find("polo no hemisf\u00E9rio norte"), std::string::npos);
         EXPECT_NE(svg->find("polo no hemisf\u00E9rio sul"), std::string::npos);
         EXPECT_NE(svg->find("polo m\u00E9dio salvo"), std::string::npos);
         for (const char* label : {">0\u00B0<", ">30\u00B0<", ">60\u00B0<"})
             EXPECT_NE(svg->find(label), std::string::npos) << label;
-        EXPECT_EQ(countOf(*svg, "class=\"latitude\""), 2u);
+        EXPECT_EQ(testing::countOf(*svg, "class=\"latitude\""), 2u);
     }
     if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         for (const char* name : {"01-bacia-sul.svg", "02-serra.svg"})

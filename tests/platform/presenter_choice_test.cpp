@@ -56,6 +56,11 @@ TEST(PresenterChoice, EveryChoiceOnEveryMachine)
         const PresenterDecision decision = decidePresenter(cases[i].choice, cases[i].surroundings);
         EXPECT_EQ(decision.kind, cases[i].expected) << "case " << i;
         EXPECT_EQ(decision.refusal.empty(), decision.kind != PresenterKind::Refused) << "case " << i;
+        // Headless alone has no keys: it would only end "key script ended".
+        if (decision.kind == PresenterKind::Refused) {
+            EXPECT_NE(decision.refusal.find("--keys=ARQUIVO"), std::string::npos) << "case " << i;
+            EXPECT_EQ(decision.refusal.find("headless"), std::string::npos) << "case " << i;
+        }
     }
 }
 
@@ -64,7 +69,7 @@ TEST(PresenterChoice, NoScreenAtAllNamesTheWaysToRunWithoutOne)
     const PresenterDecision decision = decidePresenter(DisplayChoice::Auto, machine(true, false, false, false));
     ASSERT_EQ(decision.kind, PresenterKind::Refused);
     EXPECT_NE(decision.refusal.find("--keys"), std::string::npos);
-    EXPECT_NE(decision.refusal.find("--display=headless"), std::string::npos);
+    EXPECT_NE(decision.refusal.find("terminal"), std::string::npos);
     EXPECT_EQ(decision.refusal.find('\n'), std::string::npos);
 }
 

@@ -451,7 +451,8 @@ TEST(PresenterChoiceLive, AutoWithoutDisplayOrTerminalEndsWithStatus2)
         ::setenv("DISPLAY", kept.c_str(), 1);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.standardError.find("--keys"), std::string::npos) << run.standardError;
-    EXPECT_NE(run.standardError.find("--display=headless"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("terminal"), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardError.find("--display=headless"), std::string::npos) << run.standardError;
     EXPECT_EQ(readFileBytes(dir / dataFile), original);
 }
 

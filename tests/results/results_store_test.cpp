@@ -123,9 +123,10 @@ TEST(MarkedListOf, LooksOnlyAtEntriesOneToCount)
 TEST(ResultsStore, OpeningCreatesEmptyAndKeepsContent)
 {
     InTempDirectory cwd;
-    ensureExists();
-    ASSERT_TRUE(std::filesystem::exists(resultsStoreName));
+    ensureExists(); // makes sure of the store, and leaves none it made
+    EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
     EXPECT_TRUE(isEmpty(openResultsStore()));
+    ASSERT_TRUE(std::filesystem::exists(resultsStoreName));
 
     writeFileBytes(resultsStoreName, exampleLine);
     ensureExists();
@@ -255,6 +256,40 @@ TEST(ResultsStore, TheFinishLeavesAStoreThatIsNotItsOwn)
     EXPECT_EQ(readFileBytes(resultsStoreName), theirs);
     removeStore(store);
     EXPECT_EQ(readFileBytes(resultsStoreName), theirs);
+}
+
+TEST(ResultsStore, OnlyAnEmptyStoreTheRunMadeAndStillHoldsUnderItsNameGoes)
+{
+    InTempDirectory cwd;
+    {
+        ResultsStore made = openResultsStore();
+        EXPECT_TRUE(made.madeByThisRun);
+        removeIfMadeEmpty(made);
+        EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
+    }
+    {
+        ResultsStore saved = openResultsStore();
+        appendResult(saved, 1300.0f, exampleMean, exampleTable);
+        removeIfMadeEmpty(saved);
+        EXPECT_NE(readFileBytes(resultsStoreName), "");
+        std::filesystem::remove(resultsStoreName);
+    }
+    {
+        writeFileBytes(resultsStoreName, "");
+        ResultsStore found = openResultsStore(); // there before the run
+        EXPECT_FALSE(found.madeByThisRun);
+        removeIfMadeEmpty(found);
+        EXPECT_TRUE(std::filesystem::exists(resultsStoreName));
+        std::filesystem::remove(resultsStoreName);
+    }
+    // Removed by hand during the run, and another run has made its own.
+    ResultsStore made = openResultsStore();
+    std::filesystem::remove(resultsStoreName);
+    ResultsStore another = openResultsStore();
+    removeIfMadeEmpty(made);
+    EXPECT_TRUE(std::filesystem::exists(resultsStoreName));
+    removeIfMadeEmpty(another);
+    EXPECT_FALSE(std::filesystem::exists(resultsStoreName));
 }
 
 // Two runs in one directory would consume each other's results: the store

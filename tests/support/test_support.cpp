@@ -150,6 +150,23 @@ std::string siteSevenData()
                 "\"MED\" 10 -20 3 \"A,B\"\n");
 }
 
+std::size_t countOf(const std::string& text, const std::string& piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+std::string keyedCollectionData()
+{
+    return crlf("\"SIT\" 1200 1,1,1990 -29,30,0 -53,20,0 0,0\n"
+                "\"COL\" \"Serra\" 1 \"g\"\n"
+                "\"SIT\" 1201 1,1,1990 -29,30,0 -53,20,0 0,0\n"
+                "\"MED\" 358.2 -46.2 7.1 \"1201A,1201B\"\n"
+                "\"SIT\" 1300 1,1,1990 -29,30,0 -53,20,0 0,0\n");
+}
+
 std::string crlf(const std::string& linesWithLineFeeds)
 {
     std::string out;

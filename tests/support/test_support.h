@@ -74,6 +74,8 @@ ProgramRun runProgramAsNobody(const std::filesystem::path& dir, const std::strin
 std::string crlf(const std::string& linesWithLineFeeds);
 // The lines, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
+// How many times text holds piece, overlapping ones included.
+std::size_t countOf(const std::string& text, const std::string& piece);
 // Every text of 0 to longest characters drawn from alphabet, shortest first.
 std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t longest);
 
@@ -82,6 +84,10 @@ std::vector<std::string> everyTextOf(std::string_view alphabet, std::size_t long
 // tests of files that a run must leave alone.
 inline constexpr const char* siteSevenStoreLine = " 7    10.0  20.0   3.0  30.0  40.0   4.0  \"01\"\r\n";
 std::string siteSevenData();
+// A data file of one collection keyed 1200 (the SIT record before its COL
+// record) with one site mean, and site 1300 after it: ENTER M G saves a
+// result that a finish inserts after SIT 1200.
+std::string keyedCollectionData();
 
 // rewriteDataFile with the results of the store in the current directory,
 // read once; which of them were written is not kept, so the interruptions
