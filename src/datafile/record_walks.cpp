@@ -1,6 +1,6 @@
 // The walks over whole records: the items of a record are found from bit
-// masks of its bytes, eight or 64 at a time, and taken or read in one go
-// within the buffer. A record the walks do not take is read item by item
+// masks of its bytes, eight or 64 at a time or a whole line of up to 128,
+// and taken or read in one go within the buffer. A record the walks do not take is read item by item
 // by the item reads of field_scanner.cpp and number_items.cpp. Against the
 // item reads alone, the walks save 16 % of the first pass and 29 % of the
 // rewrite over the 100 MB comma file of the benchmarks.
@@ -504,11 +504,11 @@ struct LineBytes {
     return within(mask[0], from, 64) || within(mask[1], 0, to - 64);
 }
 
-// A record in the form the program writes, on one line that ends within
-// 128 bytes of its first item: every text quoted, each item but the last
-// ended by one comma or one blank directly before the next item, the last
-// ended by the line's CR or by one blank before it; skipping, every number
-// is bytes of a number only and not too many of them. The items are found
+// A record in the form the program writes, from a quoted text at the read
+// position to its line's CR within 128 bytes: every text quoted, each item
+// but the last ended by one comma or one blank directly before the next
+// item, the last ended by the CR or by one blank before it; skipping, every
+// number is bytes of a number only and not too many of them. The items are found
 // off the bits of one classification of the whole line, with no window to
 // move on. Reading, it gives the texts as views of the buffer and the
 // numbers as values, as the walk over either form gives them. Where the
@@ -525,8 +525,6 @@ template <bool reading, char... items>
     const char* end = data + scanner.bufferEnd;
     const char* limit = data + scanner.buffer.size();
     const char* line = data + readPosition(scanner);
-    while (line < end && *line == ' ')
-        ++line;
     if (line + 128 > limit)
         return false;
     const LineBytes bytes = lineBytesAt(line);
@@ -575,10 +573,10 @@ template <bool reading, char... items>
 }
 
 // The walk for the form the record is in: a record of numbers only (a SIT
-// record's, whose groups the rewrite separates by blanks) and one that
-// begins with a quoted text go to the walk over either form; any other is
-// tried in the comma form first, and left to the walk over either form
-// when that fails. On the 100 MB files of the benchmarks, the comma walk
+// record's, whose groups the rewrite separates by blanks) goes to the walk
+// over either form; one that begins with a quoted text is tried on its line
+// first, and any other in the comma form first, each left to the walk over
+// either form when that fails. On the 100 MB files of the benchmarks, the comma walk
 // saves 12 % of the instructions and 6 % of the time of the first pass of
 // the comma file against the walk over either form alone; on the file in
 // the program's own form, that walk saves 23 % of the instructions and 19 %
@@ -589,11 +587,11 @@ template <bool reading, char... items>
 [[gnu::always_inline]] inline bool takeItemsOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
     static constexpr char layout[] = {items...};
-    if (layout[0] == 't' && scanner.buffer[readPosition(scanner)] != '"'
-        && takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
-        return true;
-    if (layout[0] == 't' && takeQuotedLineOf<reading, items...>(scanner, texts, numbers))
-        return true;
+    if constexpr (layout[0] == 't') {
+        if (scanner.buffer[readPosition(scanner)] == '"' ? takeQuotedLineOf<reading, items...>(scanner, texts, numbers)
+                                                         : takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
+            return true;
+    }
     return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
 }
 
