@@ -1,7 +1,8 @@
 // The walks over whole records: the items of a record are found from bit
 // masks of its bytes, eight or 64 at a time or a whole line of up to 128,
-// and taken or read in one go within the buffer. A record the walks do not take is read item by item
-// by the item reads of field_scanner.cpp and number_items.cpp. Against the
+// and taken or read in one go within the buffer. A record the walks do not
+// take is read item by item by the item reads of field_scanner.cpp and
+// number_items.cpp. Against the
 // item reads alone, the walks save 16 % of the first pass and 29 % of the
 // rewrite over the 100 MB comma file of the benchmarks.
 #include "datafile/field_scanner.h"
@@ -239,7 +240,8 @@ inline bool memoisedValueOfNumberIn(FieldScanner& scanner, const char* window, i
                                     int room = 64)
 {
     const int length = stop - start;
-    if (scanner.numberMemo == nullptr || length == 0 || length > 7 || start + 8 > room) // the eight bytes read stay in the window
+    if (scanner.numberMemo == nullptr || length == 0 || length > 7
+        || start + 8 > room) // the eight bytes read stay in the window
         return valueOfNumberIn(scanner, window + start, window + stop, value);
     const std::uint64_t bytes = numberDetail::loadEight(window + start) & ((std::uint64_t{1} << (8 * length)) - 1);
     const std::uint64_t key = bytes | (static_cast<std::uint64_t>(length) << 56);
@@ -460,7 +462,9 @@ struct LineBytes {
     for (int part = 0; part < 8; ++part) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
         const auto same = [chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-        const auto bits = [](__m128i flags) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags))); };
+        const auto bits = [](__m128i flags) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags)));
+        };
         const __m128i controls = _mm_cmpeq_epi8(_mm_max_epu8(chunk, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
         const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
         const __m128i numberish = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
@@ -505,12 +509,13 @@ struct LineBytes {
 }
 
 // A record in the form the program writes, from a quoted text at the read
-// position to its line's CR within 128 bytes: every text quoted, each item
-// but the last ended by one comma or one blank directly before the next
-// item, the last ended by the CR or by one blank before it; skipping, every
-// number is bytes of a number only and not too many of them. The items are found
-// off the bits of one classification of the whole line, with no window to
-// move on. Reading, it gives the texts as views of the buffer and the
+// position to its line's CR within 128 bytes, with no other byte below a
+// blank (a tab in a text leaves the line to the walk over either form):
+// every text quoted, each item but the last ended by one comma or one blank
+// directly before the next item, the last ended by the CR or by one blank
+// before it; skipping, every number is bytes of a number only and not too
+// many of them. The items are found off the bits of one classification of
+// the whole line, with no window to move on. Reading, it gives the texts as views of the buffer and the
 // numbers as values, as the walk over either form gives them. Where the
 // line is any other, false with nothing taken, and the walk over either
 // form decides: each shape taken here is one that walk takes the same way.
@@ -576,8 +581,8 @@ template <bool reading, char... items>
 // record's, whose groups the rewrite separates by blanks) goes to the walk
 // over either form; one that begins with a quoted text is tried on its line
 // first, and any other in the comma form first, each left to the walk over
-// either form when that fails. On the 100 MB files of the benchmarks, the comma walk
-// saves 12 % of the instructions and 6 % of the time of the first pass of
+// either form when that fails. On the 100 MB files of the benchmarks, the
+// comma walk saves 12 % of the instructions and 6 % of the time of the first pass of
 // the comma file against the walk over either form alone; on the file in
 // the program's own form, that walk saves 23 % of the instructions and 19 %
 // of the time of the first pass against the item reads, and 27 % of the
@@ -588,8 +593,9 @@ template <bool reading, char... items>
 {
     static constexpr char layout[] = {items...};
     if constexpr (layout[0] == 't') {
-        if (scanner.buffer[readPosition(scanner)] == '"' ? takeQuotedLineOf<reading, items...>(scanner, texts, numbers)
-                                                         : takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
+        const bool quoted = scanner.buffer[readPosition(scanner)] == '"';
+        if (quoted ? takeQuotedLineOf<reading, items...>(scanner, texts, numbers)
+                   : takeCommaItemsInOneWindowOf<reading, items...>(scanner, texts, numbers))
             return true;
     }
     return takePlainItemsOf<reading, items...>(scanner, texts, numbers);
