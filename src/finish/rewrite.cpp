@@ -578,12 +578,8 @@ RewriteOutcome rewriteDataFile(const std::string& dataFileName, RewriteOptions o
     // The line ends and the end mark of the bytes rewritten, as they are read.
     const ShapeWalkAlongHandle shapeWalk = walkShapeAlong(options.plainRoutes);
     data.shapeWalk = shapeWalk.get();
-    // A stop on the way still lets go of the file it read; the new content
-    // of the data file goes with it.
-    struct Closer {
-        FieldScanner& data;
-        ~Closer() { closeScanner(data); }
-    } closer{data};
+    // A stop on the way lets go of the file read with the scanner, and of the
+    // new content of the data file with its replacement.
     FileReplacement copy = beginReplacement(dataFileName);
     TextFileWriter out;
     const bool shared = nameReplacementAlso(copy, rewriteFileName);

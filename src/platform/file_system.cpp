@@ -45,7 +45,8 @@ TextFileWriter openTextFile(const std::string& fileName, int flags)
 {
     TextFileWriter writer;
     writer.fileName = fileName;
-    writer.fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+    writer.owner = Descriptor(::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666));
+    writer.fd = writer.owner.fd;
     if (writer.fd < 0)
         stopOnFileError(errno, fileName);
     writer.buffer.reserve(textWriterBufferSize);
@@ -266,26 +267,20 @@ std::string baseNameOf(const std::string& path)
 }
 
 TextFileWriter::TextFileWriter(TextFileWriter&& other) noexcept
-    : fileName(std::move(other.fileName)), fd(std::exchange(other.fd, -1)), buffer(std::move(other.buffer))
+    : fileName(std::move(other.fileName)), fd(std::exchange(other.fd, -1)), owner(std::move(other.owner)),
+      buffer(std::move(other.buffer))
 {
 }
 
 TextFileWriter& TextFileWriter::operator=(TextFileWriter&& other) noexcept
 {
     if (this != &other) {
-        if (fd >= 0)
-            ::close(fd);
         fileName = std::move(other.fileName);
         fd = std::exchange(other.fd, -1);
+        owner = std::move(other.owner);
         buffer = std::move(other.buffer);
     }
     return *this;
-}
-
-TextFileWriter::~TextFileWriter()
-{
-    if (fd >= 0)
-        ::close(fd);
 }
 
 TextFileWriter createTextFile(const std::string& fileName)
@@ -344,6 +339,7 @@ void closeTextFile(TextFileWriter& writer)
     if (writer.fd < 0)
         return;
     flushBuffer(writer);
+    writer.owner.release(); // closed here, standard output too, so that its failure shows
     int error = closeChecked(std::exchange(writer.fd, -1));
     if (error != 0)
         stopOnFileError(error, writer.fileName);
