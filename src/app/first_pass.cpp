@@ -46,7 +46,7 @@ void noticeUnwritableSite(Run& run, const ItemValue& unwritable, long line)
         return;
     run.unwritableSiteNoticed = true;
     run.notices.push_back("Aviso: o registro SIT da linha " + std::to_string(line) + " de " +
-                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value) +
+                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value, run.switches.plainRoutes) +
                           " (item " + std::to_string(unwritable.item) +
                           "), que não pode ser reescrito (décimos além de 16 bits); ao terminar (F) com resultados"
                           " salvos, a reescrita vai parar nessa linha e os resultados ficarão em " +
@@ -133,13 +133,13 @@ void deleteTemporaryFile(const char* name)
 // thousands, of which the first few tell the story.
 constexpr std::size_t keysNamed = 10;
 
-std::string keyList(const std::vector<float>& keys)
+std::string keyList(const std::vector<float>& keys, bool plainRoutes)
 {
     std::string list;
     for (std::size_t k = 0; k < keys.size() && k < keysNamed; ++k) {
         if (!list.empty())
             list += ", ";
-        list += trimmedNumberText(keys[k]);
+        list += trimmedNumberText(keys[k], plainRoutes);
     }
     if (keys.size() > keysNamed)
         list += " e outras " + std::to_string(keys.size() - keysNamed);
@@ -155,7 +155,7 @@ void noticeResultsNotInserted(Run& run, const StoreReader& results, bool dataFil
     run.notices.push_back("Aviso: " + std::to_string(count) +
                           (count == 1 ? " resultado salvo não foi gravado" : " resultados salvos não foram gravados") +
                           " em " + run.driver.dataFileName + ", porque nenhum registro SIT tem o número " +
-                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys) + "; " +
+                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys, run.switches.plainRoutes) + "; " +
                           (count == 1 ? "ele continua guardado" : "eles continuam guardados") + " em " +
                           resultsStoreName + "." +
                           (dataFileChanged ? "" : " Como nenhum resultado seria gravado, " + run.driver.dataFileName +
@@ -176,7 +176,7 @@ void noticeResultsInsertedMoreThanOnce(Run& run, const StoreReader& results)
             where += std::to_string(lines[n]);
         }
         run.notices.push_back("Aviso: o resultado salvo com a chave " +
-                              trimmedNumberText(results.stored->results[k].key) + " foi gravado " +
+                              trimmedNumberText(results.stored->results[k].key, run.switches.plainRoutes) + " foi gravado " +
                               std::to_string(lines.size()) + " vezes em " + run.driver.dataFileName + ", porque " +
                               std::to_string(lines.size()) + " registros SIT têm esse número: nas linhas " + where +
                               "; apague as cópias que não são da coleção em que ele foi salvo.");
@@ -273,7 +273,7 @@ struct ValueFindingsNotices {
     Run& run;
     ~ValueFindingsNotices()
     {
-        for (std::string& notice : valueNotices(run.findings, run.driver.dataFileName))
+        for (std::string& notice : valueNotices(run.findings, run.driver.dataFileName, run.switches.plainRoutes))
             run.notices.push_back(std::move(notice));
     }
 };

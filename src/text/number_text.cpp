@@ -664,4 +664,28 @@ std::string patternNumberText(float x, std::string_view pattern) {
     return text;
 }
 
+std::string trimmedNumberText(float x, bool plainRoutes) {
+    return plainRoutes ? plainTrimmedNumberText(x) : trimmedNumberText(x);
+}
+
+std::string patternNumberText(float x, std::string_view pattern, bool plainRoutes) {
+    return plainRoutes ? plainPatternNumberText(x, pattern) : patternNumberText(x, pattern);
+}
+
+void appendNumberItemText(std::string& out, float x, bool plainRoutes) {
+    if (plainRoutes) {
+        out += plainNumberItemText(x);
+    } else {
+        appendNumberItemText(out, x);
+    }
+}
+
+void appendPatternNumberText(std::string& out, float x, std::string_view pattern, bool plainRoutes) {
+    if (plainRoutes) {
+        out += plainPatternNumberText(x, pattern);
+    } else {
+        appendPatternNumberText(out, x, pattern);
+    }
+}
+
 } // namespace talvoren
