@@ -92,6 +92,7 @@ struct FileReplacement {
     std::string file;       // the file the name stands for (links followed)
     std::string tempName;   // empty while an unnamed file is written
     int fd = -1;            // the temporary file, while it is being written
+    Descriptor owner;       // closes fd when the replacement goes uncommitted
     bool unnamed = false;   // the file gets its name only when it is complete
     bool targetExists = false;
     unsigned permissions = 0;

@@ -88,14 +88,12 @@ void openStoreFile(ResultsStore& store)
     bool create = false;
     for (;;) {
         const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
-        int fd = ::open(resultsStoreName, flags, 0666);
+        int fd = openRetried(resultsStoreName, flags, 0666);
         if (fd >= 0) {
             store.file = Descriptor(fd);
             store.madeByThisRun = create;
             return;
         }
-        if (errno == EINTR)
-            continue;
         // Missing: made here; made by another run in between: opened as its.
         if ((!create && errno == ENOENT) || (create && errno == EEXIST)) {
             create = !create;
@@ -383,8 +381,7 @@ void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, co
         std::string(endOfUnterminatedLine(store.file.fd, before)) + savedResultLine(resultKey, mean, table, store.plainRoutes);
     if (const int error = writeAll(store.file.fd, line, before); error != 0) {
         // What a full disk took of the line goes again; the store is as it was.
-        while (::ftruncate(store.file.fd, before) != 0 && errno == EINTR) {
-        }
+        truncateTo(store.file.fd, before);
         stopOnFileError(error, resultsStoreName);
     }
 }
