@@ -341,7 +341,9 @@ bool putNonFiniteField(TextCursor& out, float x) {
 // position, or (the trimmed form) with its first digit.
 enum class SignPlace { Blank, Dropped };
 
-// The text of a finite |x| from `at` on: numberText without its sign.
+// The text of a finite |x| from `at` on: numberText without its sign,
+// written a character at a time (shaping it in 64-bit words saved only 0.3
+// to 1.5 % of the benchmark runs' instructions).
 constexpr std::size_t longestMagnitudeText = 12; // "1.234568E-45"
 
 // A whole number below 10^7 is exact in binary32 and has at most seven
