@@ -33,10 +33,6 @@ MeanPoleRow meanPoleRowOf(const MeanPoleLine& line, const SiteContext& site)
     return row;
 }
 
-} // namespace
-
-namespace {
-
 // The exports' handlers of the record walk: every site mean becomes a row,
 // with its pole and its join, and every mean-pole line a row of its own.
 struct SitePoleRecords {
@@ -124,7 +120,7 @@ struct SitePoleRecords {
 
     // Every pole is kept, and none is entered in a table: the export has no
     // table limit.
-    void onSiteMean(SiteMeanItems&, EntryPole pole, long)
+    void onSiteMean(const SiteMeanItems& read, EntryPole pole, long)
     {
         row.collectionNumber = collectionNumber;
         row.collectionRecord = collectionRecords;
@@ -134,11 +130,11 @@ struct SitePoleRecords {
         row.siteNumber = site.siteName;
         row.siteLat = site.siteLat;
         row.siteLon = site.siteLon;
-        row.declination = items.declination;
-        row.inclination = items.inclination;
-        row.alpha95 = items.alpha95;
-        row.samples = items.sampleList;
-        row.sampleCount = sampleCountOf(items.sampleList);
+        row.declination = read.declination;
+        row.inclination = read.inclination;
+        row.alpha95 = read.alpha95;
+        row.samples = read.sampleList;
+        row.sampleCount = sampleCountOf(read.sampleList);
         row.vgpLat = pole.poleLat;
         row.vgpLon = pole.poleLon;
         if (joins == JoinInfo::With) {
