@@ -30,6 +30,7 @@ bool nameTaken(const std::string& fileName)
 void writeNewFile(const ImportedTable& imported, const std::string& tableName, const std::string& newFile)
 {
     FileReplacement replacement = beginReplacement(newFile);
+    replacement.mustBeNew = true; // nor may anything take its name while the table is read and written
     writeImportedDataFile(imported, tableName,
                           [&replacement](std::string_view piece) { writeReplacement(replacement, piece); });
     commitReplacement(replacement, false);

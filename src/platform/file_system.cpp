@@ -416,7 +416,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       written(other.written),
       handedToDisk(other.handedToDisk),
       alias(std::move(other.alias)),
-      holdInterruptionsAtRename(other.holdInterruptionsAtRename)
+      holdInterruptionsAtRename(other.holdInterruptionsAtRename),
+      mustBeNew(other.mustBeNew)
 {
 }
 
@@ -501,6 +502,26 @@ bool nameReplacementAlso(FileReplacement& replacement, const std::string& alias)
     return true;
 }
 
+namespace {
+
+// Gives the complete temporary file its name only where nothing has that
+// name yet: EEXIST when something took it after the replacement began. A
+// file system without the no-replace rename takes a second name and drops
+// the first, which fails alike on a name that stands.
+int renameToNewName(const std::string& tempName, const std::string& file)
+{
+    if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(tempName.c_str(), file.c_str()) != 0)
+        return errno;
+    ::unlink(tempName.c_str());
+    return 0;
+}
+
+} // namespace
+
 std::string commitReplacement(FileReplacement& replacement, bool keepBackup)
 {
     const std::string& tempName = replacement.tempName;
@@ -543,12 +564,15 @@ std::string commitReplacement(FileReplacement& replacement, bool keepBackup)
         holdInterruptions();
     if (!replacement.alias.empty())
         ::unlink(replacement.alias.c_str()); // should this fail, the finish removes it as a temporary file
-    if (::rename(tempName.c_str(), file.c_str()) != 0) {
-        error = errno;
+    if (replacement.mustBeNew)
+        error = renameToNewName(tempName, file);
+    else
+        error = ::rename(tempName.c_str(), file.c_str()) == 0 ? 0 : errno;
+    if (error != 0) {
         ::unlink(tempName.c_str());
         if (!backupTemp.empty())
             ::unlink(backupTemp.c_str());
-        if (replacementRefusalOf(file) != 0)
+        if (replacementRefusalOf(file) != 0 || (replacement.mustBeNew && error == EEXIST))
             stopOnFileError(error, replacement.targetName);
         stopInDirectoryOf(error, file, replacement.targetName);
     }

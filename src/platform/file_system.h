@@ -102,6 +102,9 @@ struct FileReplacement {
     // Interruptions are held from just before the rename on; the caller
     // releases them once what goes with the new content is done.
     bool holdInterruptionsAtRename = false;
+    // The target must not exist: a file that takes its name while the new
+    // content is written is left as it is, and the commit stops.
+    bool mustBeNew = false;
 
     FileReplacement() = default;
     FileReplacement(const FileReplacement&) = delete;

@@ -26,7 +26,7 @@ InclinationFigures inclinationFigures(float inclination)
 
 std::optional<PoleConfidence> poleConfidenceOf(float inclination, float alpha95, PoleConfidenceMemo* memo)
 {
-    const double a95 = alpha95;
+    const double a95 = static_cast<double>(alpha95);
     if (!(std::fabs(inclination) <= 90.0f) || !(a95 >= 0.0 && a95 <= 180.0))
         return std::nullopt;
     InclinationFigures figures;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_stop.h"
 #include "test_support.h"
 
 namespace talvoren {
@@ -80,6 +81,32 @@ TEST(FileReplacement, NoNewNameWhileTheContentIsWritten)
     commitReplacement(replacement, false);
     EXPECT_EQ(readFileBytes(target), "new\r\n");
     EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"data.txt"}));
+}
+
+// A file that must be new: one that takes its name while the content is
+// written stays as it is, and no part of the new content is left beside it.
+TEST(FileReplacement, ANewFileDoesNotReplaceOneMadeMeanwhile)
+{
+    TempDir dir;
+    const std::string target = (dir / "new.dat").string();
+    {
+        FileReplacement replacement = beginReplacement(target);
+        replacement.mustBeNew = true;
+        writeReplacement(replacement, "new\r\n");
+        writeFileBytes(target, "made meanwhile\r\n");
+        const RunStop stop = testing::stopOf([&] { commitReplacement(replacement, false); });
+        EXPECT_EQ(stop.fileName, target);
+    }
+    EXPECT_EQ(readFileBytes(target), "made meanwhile\r\n");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"new.dat"}));
+
+    const std::string other = (dir / "other.dat").string();
+    FileReplacement replacement = beginReplacement(other);
+    replacement.mustBeNew = true;
+    writeReplacement(replacement, "new\r\n");
+    commitReplacement(replacement, false);
+    EXPECT_EQ(readFileBytes(other), "new\r\n");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"new.dat", "other.dat"}));
 }
 
 // A text longer than the buffer goes to the file directly; what was buffered
