@@ -138,6 +138,7 @@ int runInteractive(Run& run, std::optional<KeyScript> script)
     // Any run holds the store, locked, to its end: two runs in one directory
     // would write into each other's results.
     run.store = openResultsStore();
+    run.store.plainRoutes = run.switches.plainRoutes;
     run.driver.dataFileName = run.options.commandTail;
     refuseTemporaryFileAsDataFile(run.driver.dataFileName);
     // The data file's own faults come before any display is looked for.

@@ -9,12 +9,12 @@
 #include "app/value_notices.h"
 #include "datafile/data_file_shape.h"
 #include "datafile/first_pass_records.h"
-#include "datafile/record_kind.h"
 #include "finish/rewrite.h"
 #include "platform/file_errors.h"
 #include "platform/interruption.h"
 #include "platform/run_stop.h"
 #include "plot/pole_plot.h"
+#include "plot/record_walk.h"
 #include "text/number_text.h"
 #include "results/results_store.h"
 #include "ui/selection_loop.h"
@@ -46,84 +46,81 @@ void noticeUnwritableSite(Run& run, const ItemValue& unwritable, long line)
         return;
     run.unwritableSiteNoticed = true;
     run.notices.push_back("Aviso: o registro SIT da linha " + std::to_string(line) + " de " +
-                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value) +
+                          run.driver.dataFileName + " tem o valor " + trimmedNumberText(unwritable.value, run.switches.plainRoutes) +
                           " (item " + std::to_string(unwritable.item) +
                           "), que não pode ser reescrito (décimos além de 16 bits); ao terminar (F) com resultados"
                           " salvos, a reescrita vai parar nessa linha e os resultados ficarão em " +
                           resultsStoreName + ".");
 }
 
-void onCollectionRecord(Run& run)
-{
-    readCollectionRecord(*run.dataFile, run.header);
-}
+// The first pass's handlers of the record walk.
+struct FirstPassRecords {
+    static constexpr bool readsTags = false;
+    Run& run;
+    SitePoleMemo* memo;
+    // A pass after a restart reads the records of the passes before it
+    // again; what they hold has been counted once already.
+    bool lookedAtBefore = false;
 
-void onSiteRecord(Run& run, long line, bool lookedAtBefore)
-{
-    startSite(run.trail);
-    const SiteFindings findings = readSiteRecord(*run.dataFile, run.site);
-    if (findings.unwritableTenths)
-        noticeUnwritableSite(run, *findings.unwritableTenths, line);
-    if (!lookedAtBefore)
-        tallySiteFindings(run.findings, findings, line);
-}
+    void beforeRecord(FieldScanner&, long)
+    {
+        lookedAtBefore = run.recordsThisPass++ < run.findings.recordsLookedAt;
+        if (!lookedAtBefore)
+            run.findings.recordsLookedAt = run.recordsThisPass;
+    }
 
-void onSiteMeanRecord(Run& run, long line, bool lookedAtBefore)
-{
-    if (run.driver.mode != CollectionMode::Showing)
+    // The COL record after a collection shown ends it.
+    WalkStep onCollection()
+    {
+        if (run.driver.mode == CollectionMode::Showing)
+            return WalkStep::Stop;
+        if (run.driver.mode == CollectionMode::Fresh)
+            run.driver.resultKey = run.site.siteNumber;
+        return WalkStep::Go;
+    }
+
+    void onSite(const SiteFindings& findings, long line)
+    {
+        if (findings.unwritableTenths)
+            noticeUnwritableSite(run, *findings.unwritableTenths, line);
+        if (!lookedAtBefore)
+            tallySiteFindings(run.findings, findings, line);
+    }
+
+    // Once a collection: kept out of the walk, where it took the room of
+    // the inlining of the site means' own steps.
+    [[gnu::noinline]] void showCollection()
+    {
         setUpPlotScreen(run.display, run.header.title1, run.header.title2);
-    run.driver.mode = CollectionMode::Showing;
-    // Read, given its pole, and drawn at once when it is kept.
-    SiteMeanItems items = readSiteMeanRecord(*run.dataFile, run.table);
-    if (!lookedAtBefore)
-        tallySiteMeanFindings(run.findings, findingsOf(items), line);
-    if (enterSiteMean(std::move(items), run.site, run.trail, run.table, run.driver.polarity, run.poleMemo.get()) ==
-        EntryOutcome::Kept)
-        plotEntry(run.display, run.trail, run.table, run.table.count, run.projectionMemo.get());
-}
+        run.driver.mode = CollectionMode::Showing;
+    }
+
+    SiteMeanItems siteMeanItems(FieldScanner& data)
+    {
+        if (run.driver.mode != CollectionMode::Showing)
+            showCollection();
+        return readSiteMeanRecord(data, run.table);
+    }
+
+    // Drawn at once when it is kept.
+    void onSiteMean(SiteMeanItems& items, EntryPole pole, long line)
+    {
+        if (!lookedAtBefore)
+            tallySiteMeanFindings(run.findings, findingsOf(items), line);
+        if (enterSiteMean(std::move(items), pole, run.site, run.trail, run.table, run.driver.polarity) ==
+            EntryOutcome::Kept)
+            plotEntry(run.display, run.trail, run.table, run.table.count, run.projectionMemo.get());
+    }
+};
 
 // Reads records until the selection loop is due: a COL record while a
 // collection is showing, or the end of the data.
 PassEnd readUntilCollectionEnds(Run& run)
 {
-    FieldScanner& data = *run.dataFile;
-    for (;;) {
-        if (atEnd(data))
-            return PassEnd::EndOfData;
-        const long recordLine = data.line;
-        // A pass after a restart reads the records of the passes before it
-        // again; what they hold has been counted once already.
-        const bool lookedAtBefore = run.recordsThisPass++ < run.findings.recordsLookedAt;
-        if (!lookedAtBefore)
-            run.findings.recordsLookedAt = run.recordsThisPass;
-        switch (readRecordKind(data)) {
-        case RecordKind::Collection:
-            onCollectionRecord(run);
-            if (run.driver.mode == CollectionMode::Showing)
-                return PassEnd::CollectionComplete;
-            if (run.driver.mode == CollectionMode::Fresh)
-                run.driver.resultKey = run.site.siteNumber;
-            break;
-        case RecordKind::Site:
-            onSiteRecord(run, recordLine, lookedAtBefore);
-            break;
-        case RecordKind::Block:
-            readBlockRecord(data);
-            break;
-        case RecordKind::Sample:
-            readSampleRecord(data);
-            break;
-        case RecordKind::SiteMean:
-            onSiteMeanRecord(run, recordLine, lookedAtBefore);
-            break;
-        case RecordKind::Empty:
-            break;
-        case RecordKind::MeanPole: // a result, not a site mean
-        case RecordKind::Other:
-            skipLine(data);
-            break;
-        }
-    }
+    FirstPassRecords handlers{run, run.poleMemo.get()};
+    return walkRecords(*run.dataFile, WalkedState{run.header, run.site, run.trail}, handlers) == WalkEnd::Stopped
+               ? PassEnd::CollectionComplete
+               : PassEnd::EndOfData;
 }
 
 void deleteTemporaryFile(const char* name)
@@ -136,13 +133,13 @@ void deleteTemporaryFile(const char* name)
 // thousands, of which the first few tell the story.
 constexpr std::size_t keysNamed = 10;
 
-std::string keyList(const std::vector<float>& keys)
+std::string keyList(const std::vector<float>& keys, bool plainRoutes)
 {
     std::string list;
     for (std::size_t k = 0; k < keys.size() && k < keysNamed; ++k) {
         if (!list.empty())
             list += ", ";
-        list += trimmedNumberText(keys[k]);
+        list += trimmedNumberText(keys[k], plainRoutes);
     }
     if (keys.size() > keysNamed)
         list += " e outras " + std::to_string(keys.size() - keysNamed);
@@ -158,7 +155,7 @@ void noticeResultsNotInserted(Run& run, const StoreReader& results, bool dataFil
     run.notices.push_back("Aviso: " + std::to_string(count) +
                           (count == 1 ? " resultado salvo não foi gravado" : " resultados salvos não foram gravados") +
                           " em " + run.driver.dataFileName + ", porque nenhum registro SIT tem o número " +
-                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys) + "; " +
+                          (keys.size() == 1 ? "da chave " : "das chaves ") + keyList(keys, run.switches.plainRoutes) + "; " +
                           (count == 1 ? "ele continua guardado" : "eles continuam guardados") + " em " +
                           resultsStoreName + "." +
                           (dataFileChanged ? "" : " Como nenhum resultado seria gravado, " + run.driver.dataFileName +
@@ -179,7 +176,7 @@ void noticeResultsInsertedMoreThanOnce(Run& run, const StoreReader& results)
             where += std::to_string(lines[n]);
         }
         run.notices.push_back("Aviso: o resultado salvo com a chave " +
-                              trimmedNumberText(results.stored->results[k].key) + " foi gravado " +
+                              trimmedNumberText(results.stored->results[k].key, run.switches.plainRoutes) + " foi gravado " +
                               std::to_string(lines.size()) + " vezes em " + run.driver.dataFileName + ", porque " +
                               std::to_string(lines.size()) + " registros SIT têm esse número: nas linhas " + where +
                               "; apague as cópias que não são da coleção em que ele foi salvo.");
@@ -276,7 +273,7 @@ struct ValueFindingsNotices {
     Run& run;
     ~ValueFindingsNotices()
     {
-        for (std::string& notice : valueNotices(run.findings, run.driver.dataFileName))
+        for (std::string& notice : valueNotices(run.findings, run.driver.dataFileName, run.switches.plainRoutes))
             run.notices.push_back(std::move(notice));
     }
 };

@@ -1,10 +1,10 @@
 #include "app/run_switches.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
-#include <unistd.h>
+#include "platform/descriptor.h"
 
 namespace talvoren {
 
@@ -26,13 +26,9 @@ void sayReady(RunSwitches& switches)
 {
     if (switches.readyFd < 0)
         return;
-    const char byte = '1';
-    ssize_t written = 0;
-    do
-        written = ::write(switches.readyFd, &byte, 1);
-    while (written < 0 && errno == EINTR);
-    ::close(switches.readyFd);
-    switches.readyFd = -1;
+    // Whether the byte arrives is the waiting test's to see.
+    const Descriptor ready(std::exchange(switches.readyFd, -1));
+    writeAll(ready.fd, "1");
 }
 
 } // namespace talvoren

@@ -8,14 +8,14 @@
 //                            the scanner's items and record tags (of the data
 //                            file and of the store), the walk of the file's
 //                            shape, the memos of poles, projections and
-//                            numbers, the number texts of the rewrite (with
-//                            its cache), of the site names and of the entry
-//                            labels, and the display's lines, circles, text
-//                            cells, small-font texts and clears, pixel by
-//                            pixel. Two quick routes have no plain twin: the
+//                            numbers, every number text (the rewrite's with
+//                            its cache, the site names, the entry labels,
+//                            the store's lines, the mean report and the
+//                            messages), and the display's lines, circles,
+//                            text cells, small-font texts and clears, pixel
+//                            by pixel. One quick route has no plain twin: the
 //                            scanner's moves over the bytes of a line that no
-//                            rule looks at, and the number texts of the
-//                            store's lines, the mean report and the messages.
+//                            rule looks at.
 //                            Screens and files must come out byte for byte
 //                            the same; the differential tests run the
 //                            program both ways to show it.

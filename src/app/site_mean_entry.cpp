@@ -8,10 +8,9 @@
 
 namespace talvoren {
 
-EntryOutcome enterSiteMean(SiteMeanItems&& items, const SiteContext& site, PlotTrail& trail, EntryTable& table,
-                           PolarityFilter polarity, SitePoleMemo* memo)
+EntryOutcome enterSiteMean(SiteMeanItems&& items, EntryPole pole, const SiteContext& site, PlotTrail& trail,
+                           EntryTable& table, PolarityFilter polarity)
 {
-    const EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, memo);
     if (!filterKeeps(polarity, pole.poleLat)) {
         // The slot is reused by the next record; the previous entry becomes
         // the last kept one (or the empty entry 0).

@@ -11,7 +11,6 @@ namespace talvoren {
 struct SiteContext;
 struct PlotTrail;
 struct EntryTable;
-struct SitePoleMemo;
 
 enum class EntryOutcome {
     Kept,     // entered as entry table.count
@@ -19,10 +18,10 @@ enum class EntryOutcome {
     LeftOut,  // the table is full: read but not entered
 };
 
-// The pole at the site's position, with its terms from the memo (none: the
-// plain route). A dropped entry makes the last kept one (or the empty entry
-// 0) the previous entry of the trail, as the plot's joining lines need.
-EntryOutcome enterSiteMean(SiteMeanItems&& items, const SiteContext& site, PlotTrail& trail, EntryTable& table,
-                           PolarityFilter polarity, SitePoleMemo* memo);
+// The site mean with its pole at the site's position, as the record walk
+// gives it. A dropped entry makes the last kept one (or the empty entry 0)
+// the previous entry of the trail, as the plot's joining lines need.
+EntryOutcome enterSiteMean(SiteMeanItems&& items, EntryPole pole, const SiteContext& site, PlotTrail& trail,
+                           EntryTable& table, PolarityFilter polarity);
 
 } // namespace talvoren

@@ -78,13 +78,13 @@ std::string notPlainNotice(const FindingTally& tally, const std::string& dataFil
            " primeiro caractere que não continua o número. Confira esses valores.";
 }
 
-std::string outOfRangeNotice(const FindingTally& tally, const std::string& dataFileName)
+std::string outOfRangeNotice(const FindingTally& tally, const std::string& dataFileName, bool plainRoutes)
 {
     const bool one = tally.count == 1;
     return "Aviso: " + std::to_string(tally.count) + (one ? " valor" : " valores") + " dos registros SIT e MED de " +
            dataFileName + (one ? " está" : " estão") +
            " fora da faixa (inclinação e latitude de -90 a 90, alfa95 de 0 a 180, minutos e segundos de 0 a menos"
-           " de 60); o primeiro está na " + whereFirst(tally, true) + ": " + trimmedNumberText(tally.first.value) +
+           " de 60); o primeiro está na " + whereFirst(tally, true) + ": " + trimmedNumberText(tally.first.value, plainRoutes) +
            ". Os polos foram calculados com os valores como estão.";
 }
 
@@ -101,7 +101,7 @@ std::string unwritableNumberNotice(const FindingTally& tally, const std::string&
 
 } // namespace
 
-std::vector<std::string> valueNotices(const ValueFindings& findings, const std::string& dataFileName)
+std::vector<std::string> valueNotices(const ValueFindings& findings, const std::string& dataFileName, bool plainRoutes)
 {
     std::vector<std::string> notices;
     if (findings.unwritableNumber.count > 0)
@@ -109,7 +109,7 @@ std::vector<std::string> valueNotices(const ValueFindings& findings, const std::
     if (findings.notPlain.count > 0)
         notices.push_back(notPlainNotice(findings.notPlain, dataFileName));
     if (findings.outOfRange.count > 0)
-        notices.push_back(outOfRangeNotice(findings.outOfRange, dataFileName));
+        notices.push_back(outOfRangeNotice(findings.outOfRange, dataFileName, plainRoutes));
     return notices;
 }
 

@@ -35,7 +35,9 @@ struct ValueFindings {
 void tallySiteFindings(ValueFindings& findings, const SiteFindings& site, long line);
 void tallySiteMeanFindings(ValueFindings& findings, const RecordFindings& siteMean, long line);
 
-// One notice for each kind found, each one line without its line end.
-std::vector<std::string> valueNotices(const ValueFindings& findings, const std::string& dataFileName);
+// One notice for each kind found, each one line without its line end; their
+// number texts by the plain route when plainRoutes is set.
+std::vector<std::string> valueNotices(const ValueFindings& findings, const std::string& dataFileName,
+                                      bool plainRoutes);
 
 } // namespace talvoren

@@ -326,7 +326,8 @@ FieldScanner openScanner(const std::string& fileName)
 {
     FieldScanner scanner;
     scanner.fileName = fileName;
-    scanner.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    scanner.owner = Descriptor(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    scanner.fd = scanner.owner.fd;
     if (scanner.fd < 0)
         stopOnFileError(errno, fileName);
     // A directory opens, and only its first read would fail; say so at once.
@@ -336,10 +337,8 @@ FieldScanner openScanner(const std::string& fileName)
         error = errno;
     else if (S_ISDIR(status.st_mode))
         error = EISDIR;
-    if (error != 0) {
-        ::close(scanner.fd);
+    if (error != 0)
         stopOnFileError(error, fileName);
-    }
     scanner.buffer.resize(blockSize + 1); // room for the stop byte after a full block
     return scanner;
 }
@@ -394,8 +393,7 @@ std::string_view skipLineKeepingBytes(FieldScanner& scanner)
 
 void closeScanner(FieldScanner& scanner)
 {
-    if (scanner.fd >= 0)
-        ::close(scanner.fd);
+    scanner.owner = Descriptor();
     scanner.fd = -1;
     scanner.buffer = std::string{};
     commitTo(scanner, 0, 0, lastWasCr(scanner));

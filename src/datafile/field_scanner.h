@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace talvoren {
 
 struct FieldScanner;
@@ -31,6 +33,7 @@ struct ShapeWalkAlong;
 struct FieldScanner {
     std::string fileName;            // for messages
     int fd = -1;                     // -1: reading from `buffer` only (text given in memory)
+    Descriptor owner;                // closes fd when the scanner goes
     std::string buffer;              // the current block; bytes from readPosition to bufferEnd are unread,
                                      // and buffer[bufferEnd] is a NUL or Ctrl-Z that ends every walk
     std::size_t bufferEnd = 0;

@@ -44,7 +44,7 @@ SiteFindings readSiteRecord(FieldScanner& scanner, SiteContext& site)
         findings.unwritableTenths = ItemValue{11, items.further1};
     else if (!roundTenth16(items.further2))
         findings.unwritableTenths = ItemValue{12, items.further2};
-    findings.unwritableNumber = !readsBackAsItself(site.siteNumber);
+    findings.unwritableNumber = !readsBackAsItself(site.siteNumber, scanner.plainRoutes);
     return findings;
 }
 

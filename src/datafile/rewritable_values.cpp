@@ -19,13 +19,13 @@ std::optional<float> roundTenth16(float x)
     return static_cast<float>(tenths / 10.0);
 }
 
-bool readsBackAsItself(float x)
+bool readsBackAsItself(float x, bool plainRoutes)
 {
     // A whole number of at most seven digits is written with all of them.
     if (std::fabs(x) < 1e7f && x == std::trunc(x))
         return true;
     std::array<char, numberTextRoom> text{};
-    const char* end = putTrimmedNumberText(text.data(), x);
+    const char* end = putTrimmedNumberText(text.data(), x, plainRoutes);
     return singleFromNumber(numberFromText(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())))) == x;
 }
 

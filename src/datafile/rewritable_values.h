@@ -14,7 +14,8 @@ std::optional<float> roundTenth16(float x);
 
 // Whether the text the rewrite writes for x (seven significant digits)
 // reads back as x in single precision. 12345678 is a single-precision value,
-// but its text 1.234568E+07 reads back as 12345680.
-bool readsBackAsItself(float x);
+// but its text 1.234568E+07 reads back as 12345680. The text and its
+// reading by their plain routes when plainRoutes is set.
+bool readsBackAsItself(float x, bool plainRoutes);
 
 } // namespace talvoren

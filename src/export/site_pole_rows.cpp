@@ -9,6 +9,7 @@
 #include "datafile/records.h"
 #include "plot/entry_list.h"
 #include "plot/plot_trail.h"
+#include "plot/record_walk.h"
 #include "poles/site_pole.h"
 #include "poles/site_pole_memo.h"
 
@@ -32,128 +33,148 @@ MeanPoleRow meanPoleRowOf(const MeanPoleLine& line, const SiteContext& site)
     return row;
 }
 
-} // namespace
+// The exports' handlers of the record walk: every site mean becomes a row,
+// with its pole and its join, and every mean-pole line a row of its own.
+struct SitePoleRecords {
+    static constexpr bool readsTags = true; // for the names the REM lines give
+    SitePoleMemo* memo;
+    JoinInfo joins;
+    const SitePoleSink& sink;
+    const MeanPoleSink& means;
+    const CollectionHeader& header;
+    const SiteContext& site;
+    PlotTrail& trail;
 
-void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means)
-{
+    SitePoleRecords(SitePoleMemo* memo_, JoinInfo joins_, const SitePoleSink& sink_, const MeanPoleSink& means_,
+                    const WalkedState& state)
+        : memo(memo_), joins(joins_), sink(sink_), means(means_), header(state.header), site(state.site),
+          trail(state.trail)
+    {
+    }
+
     // Mean poles read since the last COL record: their collection is the next.
     std::vector<MeanPoleRow> waiting;
     int collectionRecords = 0;
-    const auto handOver = [&](const CollectionHeader* header) {
-        for (MeanPoleRow& row : waiting) {
-            if (header) {
-                row.hasCollection = true;
-                row.collectionRecord = collectionRecords;
-                row.collection = header->title1;
-                row.collectionGroup = header->title2;
-            }
-            if (means)
-                means(row);
-        }
-        waiting.clear();
-    };
-
-    CollectionHeader header;
-    SiteContext site;
-    PlotTrail trail;
-    // The pole of every site mean, with its terms remembered for the whole
-    // reading unless the scanner is to take the plain routes.
-    const std::unique_ptr<SitePoleMemo> memo = scanner.plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
-    PoleEntry entry; // the last pole, as the previous entry of the next
     bool showing = false;
     int collectionNumber = 0;
     // One row and one set of items serve every site mean, so that their texts
     // keep their room from one record to the next.
     SitePoleRow row;
     SiteMeanItems items;
+    PoleEntry entry; // the last pole, as the previous entry of the next
     // The name a REM line gives the SIT record right after it, and the name
     // of the current site (empty: its number names it).
     std::optional<std::string> remarkName;
+    std::optional<std::string> named; // by the record being read
     std::string siteName;
 
-    while (!atEnd(scanner)) {
+    void handOver(const CollectionHeader* to)
+    {
+        for (MeanPoleRow& mean : waiting) {
+            if (to) {
+                mean.hasCollection = true;
+                mean.collectionRecord = collectionRecords;
+                mean.collection = to->title1;
+                mean.collectionGroup = to->title2;
+            }
+            if (means)
+                means(mean);
+        }
+        waiting.clear();
+    }
+
+    void beforeRecord(FieldScanner& scanner, long)
+    {
+        remarkName = std::move(named);
+        named.reset();
         // Taken while its bytes are still in the scanner's buffer; a saved
         // result is no site mean, and the record reading passes over it.
         if (means) {
             if (const std::optional<MeanPoleLine> line = meanPoleLineAhead(scanner))
                 waiting.push_back(meanPoleRowOf(*line, site));
         }
-        const RecordStart start = readRecordStart(scanner);
-        std::optional<std::string> named;
-        switch (start.kind) {
-        case RecordKind::Collection:
-            readCollectionRecord(scanner, header);
-            showing = false;
-            ++collectionRecords;
-            handOver(&header);
-            break;
-        case RecordKind::Site:
-            startSite(trail);
-            readSiteRecord(scanner, site);
-            siteName = remarkName ? std::move(*remarkName) : std::string();
-            break;
-        case RecordKind::Block:
-            readBlockRecord(scanner);
-            break;
-        case RecordKind::Sample:
-            readSampleRecord(scanner);
-            break;
-        case RecordKind::SiteMean: {
-            if (!showing) {
-                showing = true;
-                ++collectionNumber;
-            }
-            readSiteMeanItemsInto(scanner, items);
-            row.collectionNumber = collectionNumber;
-            row.collectionRecord = collectionRecords;
-            row.collection = header.title1;
-            row.collectionGroup = header.title2;
-            row.site = siteName.empty() ? site.siteName : siteName;
-            row.siteNumber = site.siteName;
-            row.siteLat = site.siteLat;
-            row.siteLon = site.siteLon;
-            row.declination = items.declination;
-            row.inclination = items.inclination;
-            row.alpha95 = items.alpha95;
-            row.samples = items.sampleList;
-            row.sampleCount = sampleCountOf(items.sampleList);
-            // Every pole is kept, and none is entered in a table: the export
-            // has no table limit.
-            const EntryPole pole =
-                entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, memo.get());
-            row.vgpLat = pole.poleLat;
-            row.vgpLon = pole.poleLon;
-            if (joins == JoinInfo::With) {
-                row.join = joinPathOf(trail, site.siteName, pole.poleLat);
-                row.previousLat = trail.previousLat;
-                row.previousLon = trail.previousLon;
-            }
-            // The plot's own step after a kept entry, so that the joins are
-            // the plot's.
-            entry.entryName = site.siteName;
-            entry.poleLat = pole.poleLat;
-            entry.poleLon = pole.poleLon;
-            followKeptEntry(trail, entry);
-            sink(row);
-            break;
-        }
-        case RecordKind::Empty:
-            break;
-        case RecordKind::Other:
-            // A longer first field took in the rest of its line, or more.
-            if (start.tag == "REM" && !start.longField) {
-                named = siteNameOfRemark(readRestOfLine(scanner));
-                break;
-            }
-            skipLine(scanner);
-            break;
-        case RecordKind::MeanPole: // a result, not a site mean
-            skipLine(scanner);
-            break;
-        }
-        remarkName = std::move(named);
     }
-    handOver(nullptr);
+
+    WalkStep onCollection()
+    {
+        showing = false;
+        ++collectionRecords;
+        handOver(&header);
+        return WalkStep::Go;
+    }
+
+    void onSite(const SiteFindings&, long)
+    {
+        siteName = remarkName ? std::move(*remarkName) : std::string();
+    }
+
+    SiteMeanItems& siteMeanItems(FieldScanner& scanner)
+    {
+        if (!showing) {
+            showing = true;
+            ++collectionNumber;
+        }
+        readSiteMeanItemsInto(scanner, items);
+        return items;
+    }
+
+    // Every pole is kept, and none is entered in a table: the export has no
+    // table limit.
+    void onSiteMean(const SiteMeanItems& read, EntryPole pole, long)
+    {
+        row.collectionNumber = collectionNumber;
+        row.collectionRecord = collectionRecords;
+        row.collection = header.title1;
+        row.collectionGroup = header.title2;
+        row.site = siteName.empty() ? site.siteName : siteName;
+        row.siteNumber = site.siteName;
+        row.siteLat = site.siteLat;
+        row.siteLon = site.siteLon;
+        row.declination = read.declination;
+        row.inclination = read.inclination;
+        row.alpha95 = read.alpha95;
+        row.samples = read.sampleList;
+        row.sampleCount = sampleCountOf(read.sampleList);
+        row.vgpLat = pole.poleLat;
+        row.vgpLon = pole.poleLon;
+        if (joins == JoinInfo::With) {
+            row.join = joinPathOf(trail, site.siteName, pole.poleLat);
+            row.previousLat = trail.previousLat;
+            row.previousLon = trail.previousLon;
+        }
+        // The plot's own step after a kept entry, so that the joins are the
+        // plot's.
+        entry.entryName = site.siteName;
+        entry.poleLat = pole.poleLat;
+        entry.poleLon = pole.poleLon;
+        followKeptEntry(trail, entry);
+        sink(row);
+    }
+
+    void onOther(FieldScanner& scanner, const RecordStart& start)
+    {
+        // A longer first field took in the rest of its line, or more.
+        if (start.tag == "REM" && !start.longField)
+            named = siteNameOfRemark(readRestOfLine(scanner));
+        else
+            skipLine(scanner);
+    }
+};
+
+} // namespace
+
+void readSitePoleRows(FieldScanner& scanner, JoinInfo joins, const SitePoleSink& sink, const MeanPoleSink& means)
+{
+    CollectionHeader header;
+    SiteContext site;
+    PlotTrail trail;
+    // The pole of every site mean, with its terms remembered for the whole
+    // reading unless the scanner is to take the plain routes.
+    const std::unique_ptr<SitePoleMemo> memo = scanner.plainRoutes ? nullptr : std::make_unique<SitePoleMemo>();
+    const WalkedState state{header, site, trail};
+    SitePoleRecords handlers(memo.get(), joins, sink, means, state);
+    walkRecords(scanner, state, handlers);
+    handlers.handOver(nullptr);
 }
 
 int entryCountOf(const std::string& entries)

@@ -1,7 +1,8 @@
 #pragma once
 // Every site mean of a data file with its pole, read once from the top by
-// the first pass's own record handling (the same scanner, site records and
-// pole rounding, polarity filter All), without screen, keys or temporary
+// the first pass's own record walk (plot/record_walk.h: the same scanner,
+// site records and pole rounding, polarity filter All), without screen,
+// keys or temporary
 // files. Collections are numbered as the first pass would show them: a
 // collection begins at the first site mean after a COL record (or at the
 // first of the file) and ends at the next COL record. The program's own

@@ -223,7 +223,7 @@ float tenths(float x, const RecordPlace& place, const std::string& tag, int item
 {
     std::optional<float> rounded = roundTenth16(x);
     if (!rounded)
-        stopRun("Overflow: o valor " + trimmedNumberText(x) + " (item " + std::to_string(item) + " do registro " +
+        stopRun("Overflow: o valor " + trimmedNumberText(x, place.data.plainRoutes) + " (item " + std::to_string(item) + " do registro " +
                     tag + ") não pode ser reescrito, pois a reescrita guarda décimos em 16 bits (de -3276.8 a 3276.7)",
                 place.data.fileName, place.line);
     return *rounded;
@@ -270,9 +270,10 @@ void writeMeanPole(const SavedResult& result, OutputBlock& block)
 // sites under one number, and part a saved result from its site.
 void refuseUnwritableSiteNumber(float siteNumber, const RecordPlace& place)
 {
-    if (readsBackAsItself(siteNumber))
+    if (readsBackAsItself(siteNumber, place.data.plainRoutes))
         return;
-    stopRun("O número de sítio do registro SIT seria reescrito como " + trimmedNumberText(siteNumber) +
+    stopRun("O número de sítio do registro SIT seria reescrito como " +
+                trimmedNumberText(siteNumber, place.data.plainRoutes) +
                 ", que é lido de volta como outro número: a reescrita juntaria sítios diferentes sob um número e "
                 "separaria os resultados salvos de seus sítios. Dê a esse sítio um número de no máximo sete "
                 "algarismos e termine de novo",
@@ -578,12 +579,8 @@ RewriteOutcome rewriteDataFile(const std::string& dataFileName, RewriteOptions o
     // The line ends and the end mark of the bytes rewritten, as they are read.
     const ShapeWalkAlongHandle shapeWalk = walkShapeAlong(options.plainRoutes);
     data.shapeWalk = shapeWalk.get();
-    // A stop on the way still lets go of the file it read; the new content
-    // of the data file goes with it.
-    struct Closer {
-        FieldScanner& data;
-        ~Closer() { closeScanner(data); }
-    } closer{data};
+    // A stop on the way lets go of the file read with the scanner, and of the
+    // new content of the data file with its replacement.
     FileReplacement copy = beginReplacement(dataFileName);
     TextFileWriter out;
     const bool shared = nameReplacementAlso(copy, rewriteFileName);

@@ -1,5 +1,6 @@
 #include "platform/descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <utility>
@@ -33,6 +34,24 @@ ssize_t readOnce(int fd, char* into, std::size_t size, off_t offset)
         if (got >= 0 || errno != EINTR)
             return got;
     }
+}
+
+int openRetried(const char* name, int flags, mode_t mode)
+{
+    for (;;) {
+        const int fd = ::open(name, flags, mode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+int truncateTo(int fd, off_t length)
+{
+    while (::ftruncate(fd, length) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
 }
 
 int writeAll(int fd, std::string_view bytes, off_t offset)

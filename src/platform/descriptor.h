@@ -35,6 +35,14 @@ inline constexpr off_t atReadPosition = -1;
 // is atReadPosition: the count read, 0 at the end, -1 with errno set.
 ssize_t readOnce(int fd, char* into, std::size_t size, off_t offset = atReadPosition);
 
+// open(2), tried again when a signal cuts it short: the descriptor, or -1
+// with errno set.
+int openRetried(const char* name, int flags, mode_t mode = 0);
+
+// Cuts fd's file to length (ftruncate), tried again when a signal cuts it
+// short: 0, or the errno of the failure.
+int truncateTo(int fd, off_t length);
+
 // Writes all of bytes, at offset (pwrite) unless it is atReadPosition.
 // Returns 0, or the errno of the failure; a file system that takes nothing
 // reports ENOSPC. Only write and pwrite are called: a signal handler may use it.

@@ -77,7 +77,8 @@ struct Display {
     bool graphics = false;
     // Every drawing, text cell and clear pixel by pixel through setPixel,
     // none of the row-at-a-time routes and no remembered circle: the plain
-    // rules, for checking the quicker routes against.
+    // rules, for checking the quicker routes against; the number texts put
+    // on the screen (the mean report) by their plain route too.
     bool plainRoutes = false;
     // The circles drawn last, a few radii and centre places at a time; the
     // plain routes leave it alone.

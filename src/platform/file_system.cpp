@@ -45,7 +45,8 @@ TextFileWriter openTextFile(const std::string& fileName, int flags)
 {
     TextFileWriter writer;
     writer.fileName = fileName;
-    writer.fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+    writer.owner = Descriptor(::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666));
+    writer.fd = writer.owner.fd;
     if (writer.fd < 0)
         stopOnFileError(errno, fileName);
     writer.buffer.reserve(textWriterBufferSize);
@@ -205,12 +206,11 @@ int replacementRefusalOf(const std::string& name)
         return EISDIR;
     if (!S_ISREG(status.st_mode))
         return 0;
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isOpen())
         return 0;
     int flags = 0;
-    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    ::close(fd);
+    const bool known = ::ioctl(file.fd, FS_IOC_GETFLAGS, &flags) == 0;
     return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0 ? EPERM : 0;
 }
 
@@ -266,26 +266,20 @@ std::string baseNameOf(const std::string& path)
 }
 
 TextFileWriter::TextFileWriter(TextFileWriter&& other) noexcept
-    : fileName(std::move(other.fileName)), fd(std::exchange(other.fd, -1)), buffer(std::move(other.buffer))
+    : fileName(std::move(other.fileName)), fd(std::exchange(other.fd, -1)), owner(std::move(other.owner)),
+      buffer(std::move(other.buffer))
 {
 }
 
 TextFileWriter& TextFileWriter::operator=(TextFileWriter&& other) noexcept
 {
     if (this != &other) {
-        if (fd >= 0)
-            ::close(fd);
         fileName = std::move(other.fileName);
         fd = std::exchange(other.fd, -1);
+        owner = std::move(other.owner);
         buffer = std::move(other.buffer);
     }
     return *this;
-}
-
-TextFileWriter::~TextFileWriter()
-{
-    if (fd >= 0)
-        ::close(fd);
 }
 
 TextFileWriter createTextFile(const std::string& fileName)
@@ -344,6 +338,7 @@ void closeTextFile(TextFileWriter& writer)
     if (writer.fd < 0)
         return;
     flushBuffer(writer);
+    writer.owner.release(); // closed here, standard output too, so that its failure shows
     int error = closeChecked(std::exchange(writer.fd, -1));
     if (error != 0)
         stopOnFileError(error, writer.fileName);
@@ -414,6 +409,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       file(std::move(other.file)),
       tempName(std::move(other.tempName)),
       fd(std::exchange(other.fd, -1)),
+      owner(std::move(other.owner)),
       unnamed(other.unnamed),
       targetExists(other.targetExists),
       permissions(other.permissions),
@@ -427,11 +423,9 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
 
 FileReplacement::~FileReplacement()
 {
-    if (fd >= 0) {
-        ::close(fd);
-        if (!unnamed)
-            ::unlink(tempName.c_str());
-    }
+    // The owner closes the file afterwards.
+    if (fd >= 0 && !unnamed)
+        ::unlink(tempName.c_str());
 }
 
 FileReplacement beginReplacement(const std::string& target)
@@ -465,6 +459,7 @@ FileReplacement beginReplacement(const std::string& target)
         fd = createTemporaryBeside(replacement.file, replacement.tempName);
     if (fd < 0)
         stopInDirectoryOf(errno, replacement.file, target);
+    replacement.owner = Descriptor(fd);
     replacement.fd = fd;
     // The file keeps its owner where the user may give it back; otherwise it
     // belongs to whoever ran the program, as after any editor's save.
@@ -538,6 +533,7 @@ std::string commitReplacement(FileReplacement& replacement, bool keepBackup)
         namingFailed = error != 0;
     }
     const bool named = !replacement.unnamed || error == 0;
+    replacement.owner.release(); // closed here, where its failure shows
     int closeError = closeChecked(std::exchange(replacement.fd, -1));
     if (error == 0)
         error = closeError;

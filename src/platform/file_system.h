@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace talvoren {
 
 inline constexpr std::size_t textWriterBufferSize = std::size_t{1} << 20;
@@ -18,15 +20,15 @@ inline constexpr std::size_t textWriterBufferSize = std::size_t{1} << 20;
 struct TextFileWriter {
     std::string fileName; // for messages
     int fd = -1;          // -1: the text stays in `buffer` (a writer held in memory)
+    // Closes fd when a writer left open because the run stopped goes, without
+    // flushing; none for standard output, which stays open until
+    // closeTextFile closes it.
+    Descriptor owner;
     std::string buffer;   // written, not yet handed to the file
 
     TextFileWriter() = default;
-    TextFileWriter(const TextFileWriter&) = delete;
-    TextFileWriter& operator=(const TextFileWriter&) = delete;
     TextFileWriter(TextFileWriter&& other) noexcept;
     TextFileWriter& operator=(TextFileWriter&& other) noexcept;
-    // A writer left open because the run stopped is closed without flushing.
-    ~TextFileWriter();
 };
 
 // Opens for writing; an existing file of that name is replaced.
@@ -90,6 +92,7 @@ struct FileReplacement {
     std::string file;       // the file the name stands for (links followed)
     std::string tempName;   // empty while an unnamed file is written
     int fd = -1;            // the temporary file, while it is being written
+    Descriptor owner;       // closes fd when the replacement goes uncommitted
     bool unnamed = false;   // the file gets its name only when it is complete
     bool targetExists = false;
     unsigned permissions = 0;

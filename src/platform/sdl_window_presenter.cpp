@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/interruption.h"
 #include "platform/live_frame.h"
 #include "platform/presenter.h"
@@ -164,28 +165,24 @@ void prepareSdl(const SdlFunctions& sdl)
 // the program says itself when no window can be had. Standard error goes to
 // /dev/null for the length of such a call.
 struct QuietStandardError {
-    int kept = -1;
+    Descriptor kept; // standard error as it was
     QuietStandardError()
     {
         std::fflush(stderr);
-        const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (nothing < 0)
+        const Descriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+        if (!nothing.isOpen())
             return;
-        kept = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (kept >= 0)
-            ::dup2(nothing, STDERR_FILENO);
-        ::close(nothing);
+        kept = Descriptor(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+        if (kept.isOpen())
+            ::dup2(nothing.fd, STDERR_FILENO);
     }
     ~QuietStandardError()
     {
-        if (kept < 0)
+        if (!kept.isOpen())
             return;
         std::fflush(stderr);
-        ::dup2(kept, STDERR_FILENO);
-        ::close(kept);
+        ::dup2(kept.fd, STDERR_FILENO);
     }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
 };
 
 bool openVideo(const SdlFunctions& sdl)

@@ -56,8 +56,8 @@ std::optional<std::string> readInput(int fd, int timeoutMs)
     if ((waiting.revents & POLLIN) == 0)
         return std::nullopt;
     char buffer[256];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+    const ssize_t got = readOnce(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EAGAIN)
         return std::string();
     if (got <= 0)
         return std::nullopt;

@@ -26,24 +26,25 @@ constexpr int reportRowCount = 4;
 constexpr std::size_t reportWidth = 43;
 
 // An angle of the mean (radians) as the report shows it, in degrees.
-std::string angleText(float angleRad)
+std::string angleText(float angleRad, bool plainRoutes)
 {
     const float degrees = static_cast<float>(static_cast<double>(angleRad) * static_cast<double>(DEG));
-    return patternNumberText(degrees, anglePattern);
+    return patternNumberText(degrees, anglePattern, plainRoutes);
 }
 
 void printReport(Display& display, const MeanPole& mean)
 {
+    const bool plain = display.plainRoutes;
     moveTextCursor(display, reportRow, 1);
     printText(display, "Polo medio:", LineEnd::Stay);
-    printText(display, angleText(mean.meanLon), LineEnd::Stay);
-    printText(display, angleText(mean.meanLat), LineEnd::NewLine);
+    printText(display, angleText(mean.meanLon, plain), LineEnd::Stay);
+    printText(display, angleText(mean.meanLat, plain), LineEnd::NewLine);
     printText(display, "Alfa 95=", LineEnd::Stay);
-    printText(display, angleText(mean.meanA95), LineEnd::NewLine);
+    printText(display, angleText(mean.meanA95, plain), LineEnd::NewLine);
     printText(display, "R=", LineEnd::Stay);
-    printText(display, patternNumberText(mean.resultantLength, statisticPattern), LineEnd::NewLine);
+    printText(display, patternNumberText(mean.resultantLength, statisticPattern, plain), LineEnd::NewLine);
     printText(display, "K=", LineEnd::Stay);
-    printText(display, patternNumberText(mean.fisherK, statisticPattern), LineEnd::NewLine);
+    printText(display, patternNumberText(mean.fisherK, statisticPattern, plain), LineEnd::NewLine);
 }
 
 std::string waitForKey(Display& display)

@@ -88,14 +88,12 @@ void openStoreFile(ResultsStore& store)
     bool create = false;
     for (;;) {
         const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
-        int fd = ::open(resultsStoreName, flags, 0666);
+        int fd = openRetried(resultsStoreName, flags, 0666);
         if (fd >= 0) {
             store.file = Descriptor(fd);
             store.madeByThisRun = create;
             return;
         }
-        if (errno == EINTR)
-            continue;
         // Missing: made here; made by another run in between: opened as its.
         if ((!create && errno == ENOENT) || (create && errno == EEXIST)) {
             create = !create;
@@ -203,12 +201,12 @@ std::string markedListOf(const EntryTable& table)
     return list;
 }
 
-std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTable& table)
+std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTable& table, bool plainRoutes)
 {
     std::string line;
-    appendNumberItemText(line, resultKey);
+    appendNumberItemText(line, resultKey, plainRoutes);
     for (float angle : {mean.meanLon, mean.meanLat, mean.meanA95, mean.secondLon, mean.secondLat, mean.secondA95})
-        appendPatternNumberText(line, angle * DEG, anglePattern);
+        appendPatternNumberText(line, angle * DEG, anglePattern, plainRoutes);
     line += "  \"";
     line += markedListOf(table);
     line += "\"\r\n";
@@ -317,7 +315,8 @@ void letGo(ResultsStore& store)
 } // namespace
 
 ResultsStore::ResultsStore(ResultsStore&& other) noexcept
-    : file(std::move(other.file)), madeByThisRun(std::exchange(other.madeByThisRun, false))
+    : file(std::move(other.file)), madeByThisRun(std::exchange(other.madeByThisRun, false)),
+      plainRoutes(other.plainRoutes)
 {
 }
 
@@ -327,6 +326,7 @@ ResultsStore& ResultsStore::operator=(ResultsStore&& other) noexcept
         letGo(*this);
         file = std::move(other.file);
         madeByThisRun = std::exchange(other.madeByThisRun, false);
+        plainRoutes = other.plainRoutes;
     }
     return *this;
 }
@@ -378,11 +378,10 @@ void appendResult(ResultsStore& store, float resultKey, const MeanPole& mean, co
 {
     const off_t before = lengthOf(store.file.fd);
     const std::string line =
-        std::string(endOfUnterminatedLine(store.file.fd, before)) + savedResultLine(resultKey, mean, table);
+        std::string(endOfUnterminatedLine(store.file.fd, before)) + savedResultLine(resultKey, mean, table, store.plainRoutes);
     if (const int error = writeAll(store.file.fd, line, before); error != 0) {
         // What a full disk took of the line goes again; the store is as it was.
-        while (::ftruncate(store.file.fd, before) != 0 && errno == EINTR) {
-        }
+        truncateTo(store.file.fd, before);
         stopOnFileError(error, resultsStoreName);
     }
 }

@@ -31,8 +31,9 @@ struct SavedResult {
 std::string shortName(const std::string& entryName);
 // shortNames of the marked entries 1 to N, joined by ",".
 std::string markedListOf(const EntryTable& table);
-// The whole line, carriage return and line feed included.
-std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTable& table);
+// The whole line, carriage return and line feed included; its number texts
+// by their plain route when plainRoutes is set.
+std::string savedResultLine(float resultKey, const MeanPole& mean, const EntryTable& table, bool plainRoutes);
 
 // The store's bytes and the results read from them, in their order. Result k
 // was read from the bytes that start where the reading of result k - 1 ended
@@ -84,6 +85,7 @@ std::vector<float> keysNotInserted(const StoreReader& reader);
 struct ResultsStore {
     Descriptor file; // closing the store lets the lock go
     bool madeByThisRun = false; // the store did not exist when the run opened it
+    bool plainRoutes = false;   // the number texts of the lines it takes by their plain route
     ResultsStore() = default;
     ResultsStore(ResultsStore&& other) noexcept;
     ResultsStore& operator=(ResultsStore&& other) noexcept;

@@ -214,49 +214,11 @@ DigitRun exactDigits(float x) {
 
 namespace {
 
-// Eight characters held in one 64-bit word, character i in bits 8i to
-// 8i + 7, so that a short text is shaped by shifts and masks in a register
-// and stored at once.
-using CharacterWord = std::uint64_t;
-
-constexpr CharacterWord everyByte(unsigned char c) { return 0x0101010101010101u * c; }
-
-void storeWord(char* at, CharacterWord word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &word, sizeof word);
-    } else {
-        for (int i = 0; i < 8; ++i) {
-            at[i] = static_cast<char>(word >> (8 * i));
-        }
-    }
-}
-
-// The eight decimal digits of v < 10^8, most significant first: the number
-// is split into halves of four digits, each half into pairs and each pair
-// into digits, every step on all lanes at once. The divisions are exact
-// products: (x × 10486) >> 20 is x / 100 for x < 10^4, and (x × 103) >> 10
-// is x / 10 for x < 100.
-CharacterWord eightDigits(std::uint32_t v) {
-    const CharacterWord halves = (v / 10000) | (static_cast<CharacterWord>(v % 10000) << 32);
-    const CharacterWord hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Fu;
-    const CharacterWord pairs = hundreds | ((halves - hundreds * 100) << 16);
-    const CharacterWord tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
-    const CharacterWord digits = tens | ((pairs - tens * 10) << 8);
-    return digits + everyByte('0');
-}
-
-// Keeps characters 0 to n - 1 of a word (n from 0 to 7).
-constexpr CharacterWord firstCharacters(CharacterWord word, int n) {
-    return word & ((CharacterWord{1} << (8 * n)) - 1);
-}
-
 // The digits of numberText: the sixteen digits rounded half up once more, at
 // the 7th, by whole-number division, and trailing zeros dropped.
-// |x| = the first count characters of digits × 10^exponent; zero is the
-// digit 0 with exponent 0. The characters after the digits are '0', so the
-// dropped zeros of a whole number are still there to be written.
+// |x| = digit[0 … count) × 10^exponent; zero is the digit 0 with exponent 0.
 struct SevenDigits {
-    CharacterWord digits = everyByte('0');
+    std::array<char, 8> digit{};
     int count = 0;
     int exponent = 0;
 };
@@ -266,6 +228,7 @@ constexpr std::uint64_t droppedNinePlaces = 1000000000; // 10^(16 - 7)
 SevenDigits sevenDigitsOf(const SixteenDigits& value) {
     SevenDigits seven;
     if (value.digits == 0) {
+        seven.digit[0] = '0';
         seven.count = 1;
         return seven;
     }
@@ -275,13 +238,18 @@ SevenDigits sevenDigitsOf(const SixteenDigits& value) {
         kept = powersOfTen[numberTextDigits - 1];
         ++exponent;
     }
-    // Ten times the 7 digits gives 8, the last one always a '0'; the
-    // trailing '0' characters are the top bytes that are zero once every
-    // '0' is made a zero byte.
-    seven.digits = eightDigits(static_cast<std::uint32_t>(kept * 10));
-    const int zeros = std::countl_zero(seven.digits ^ everyByte('0')) / 8 - 1;
-    seven.count = numberTextDigits - zeros;
-    seven.exponent = exponent + zeros;
+    int count = numberTextDigits;
+    while (kept % 10 == 0) {
+        kept /= 10;
+        --count;
+        ++exponent;
+    }
+    for (int j = count; j-- > 0;) {
+        seven.digit[static_cast<std::size_t>(j)] = static_cast<char>('0' + kept % 10);
+        kept /= 10;
+    }
+    seven.count = count;
+    seven.exponent = exponent;
     return seven;
 }
 
@@ -373,11 +341,9 @@ bool putNonFiniteField(TextCursor& out, float x) {
 // position, or (the trimmed form) with its first digit.
 enum class SignPlace { Blank, Dropped };
 
-// The text of a finite |x| from `at` on: numberText without its sign. The
-// digits, the point and the zeros in front of them fit one word in every
-// fixed form and in the mantissa of the exponent form; the word is stored
-// whole and the length of the text added afterwards, so up to 13 characters
-// are touched for a text of at most 12.
+// The text of a finite |x| from `at` on: numberText without its sign,
+// written a character at a time (shaping it in 64-bit words saved only 0.3
+// to 1.5 % of the benchmark runs' instructions).
 constexpr std::size_t longestMagnitudeText = 12; // "1.234568E-45"
 
 // A whole number below 10^7 is exact in binary32 and has at most seven
@@ -388,39 +354,41 @@ constexpr float largestPlainWhole = 9999999.0f;
 char* putMagnitude(char* at, float x) {
     const float magnitude = std::fabs(x);
     if (magnitude <= largestPlainWhole && magnitude == std::trunc(magnitude)) {
-        const auto whole = static_cast<std::uint32_t>(magnitude);
-        const int count = whole >= 1000000 ? 7 : whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4
-                        : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
-        storeWord(at, eightDigits(whole) >> (8 * (8 - count)));
-        return at + count;
+        auto whole = static_cast<std::uint32_t>(magnitude);
+        char digits[numberTextDigits];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole > 0);
+        return std::reverse_copy(digits, digits + n, at);
     }
     const SevenDigits run = sevenDigitsOf(sixteenDigitsOf(x));
-    const CharacterWord digits = run.digits;
+    const char* digits = run.digit.data();
     const int n = run.count;
     const int e = run.exponent;
     const int point = n + e; // digits in front of the point
-    constexpr CharacterWord pointCharacter = '.';
+    TextCursor text{at};
     if (point <= longestFixedInteger && e >= -longestFixedFraction) {
         if (e >= 0) {
-            // A whole number: its trailing zeros follow the digits already.
-            storeWord(at, digits);
-            return at + point;
+            text.put(std::string_view(digits, static_cast<std::size_t>(n)));
+            text.fill(e, '0');
+        } else if (point > 0) {
+            text.put(std::string_view(digits, static_cast<std::size_t>(point)));
+            text.put('.');
+            text.put(std::string_view(digits + point, static_cast<std::size_t>(n - point)));
+        } else {
+            text.put('.');
+            text.fill(-point, '0');
+            text.put(std::string_view(digits, static_cast<std::size_t>(n)));
         }
-        if (point > 0) {
-            // point < n ≤ 7: the n digits and the point make at most 8.
-            storeWord(at, firstCharacters(digits, point) | (pointCharacter << (8 * point)) |
-                              ((digits >> (8 * point)) << (8 * (point + 1))));
-            return at + n + 1;
-        }
-        // e ≥ -7 and n ≥ 1: the point, -point zeros and the n digits make
-        // at most 8.
-        const int lead = 1 - point;
-        storeWord(at, firstCharacters((everyByte('0') << 8) | pointCharacter, lead) | (digits << (8 * lead)));
-        return at + lead + n;
+        return text.at;
     }
-    storeWord(at, firstCharacters(digits, 1) | (pointCharacter << 8) | ((digits >> 8) << 16));
-    at += n > 1 ? n + 1 : 1;
-    TextCursor text{at};
+    text.put(digits[0]);
+    if (n > 1) {
+        text.put('.');
+        text.put(std::string_view(digits + 1, static_cast<std::size_t>(n - 1)));
+    }
     putExponent(text, e + n - 1);
     return text.at;
 }
@@ -662,6 +630,30 @@ std::string patternNumberText(float x, std::string_view pattern) {
     std::string text;
     appendPatternNumberText(text, x, pattern);
     return text;
+}
+
+std::string trimmedNumberText(float x, bool plainRoutes) {
+    return plainRoutes ? plainTrimmedNumberText(x) : trimmedNumberText(x);
+}
+
+std::string patternNumberText(float x, std::string_view pattern, bool plainRoutes) {
+    return plainRoutes ? plainPatternNumberText(x, pattern) : patternNumberText(x, pattern);
+}
+
+void appendNumberItemText(std::string& out, float x, bool plainRoutes) {
+    if (plainRoutes) {
+        out += plainNumberItemText(x);
+    } else {
+        appendNumberItemText(out, x);
+    }
+}
+
+void appendPatternNumberText(std::string& out, float x, std::string_view pattern, bool plainRoutes) {
+    if (plainRoutes) {
+        out += plainPatternNumberText(x, pattern);
+    } else {
+        appendPatternNumberText(out, x, pattern);
+    }
 }
 
 } // namespace talvoren

@@ -81,4 +81,12 @@ void appendTrimmedNumberText(std::string& out, float x);
 void appendNumberItemText(std::string& out, float x);
 void appendPatternNumberText(std::string& out, float x, std::string_view pattern);
 
+// The same by the plain route of plain_number_text.h when plainRoutes is
+// set, for the writers of the store's lines, the mean report and the
+// messages, which are handed the plain-routes switch.
+std::string trimmedNumberText(float x, bool plainRoutes);
+std::string patternNumberText(float x, std::string_view pattern, bool plainRoutes);
+void appendNumberItemText(std::string& out, float x, bool plainRoutes);
+void appendPatternNumberText(std::string& out, float x, std::string_view pattern, bool plainRoutes);
+
 } // namespace talvoren

@@ -1,5 +1,6 @@
 #include "text/plain_number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -109,7 +110,100 @@ std::string magnitudeText(float magnitude)
     return text + std::to_string(size);
 }
 
+// The value kept to `kept` significant digits (none or fewer: the first
+// digit alone decides between one at the next power of ten and zero).
+Decimal keptTo(Decimal value, int kept)
+{
+    if (kept > 0) {
+        roundTo(value, static_cast<std::size_t>(kept));
+        return value;
+    }
+    if (value.digits[0] >= '5')
+        return Decimal{"1", value.exponent + static_cast<int>(value.digits.size())};
+    return Decimal{"0", 0};
+}
+
+// The digit of the value at the place of 10^power.
+char digitAt(const Decimal& value, int power)
+{
+    const int j = value.exponent + static_cast<int>(value.digits.size()) - 1 - power;
+    return j >= 0 && j < static_cast<int>(value.digits.size()) ? value.digits[static_cast<std::size_t>(j)] : '0';
+}
+
+// The places of a field pattern: "#" before the first "." and after it.
+struct Places {
+    int integer = 0;
+    int decimal = 0;
+};
+
+Places placesOf(std::string_view pattern)
+{
+    Places places;
+    bool afterPoint = false;
+    for (char c : pattern) {
+        if (c == '.')
+            afterPoint = true;
+        else if (c == '#')
+            ++(afterPoint ? places.decimal : places.integer);
+    }
+    return places;
+}
+
 } // namespace
+
+std::string plainPatternNumberText(float x, std::string_view pattern)
+{
+    const char sign = x < 0.0f ? '-' : ' ';
+    if (std::isnan(x))
+        return std::string("%") + sign + "NAN";
+    if (std::isinf(x))
+        return std::string("%") + sign + "INF";
+    const Places places = placesOf(pattern);
+    const int i = places.integer;
+    const int d = places.decimal;
+    Decimal exact{"0", 0};
+    if (x != 0.0f) {
+        exact = exactDecimal(std::fabs(x));
+        roundTo(exact, 16);
+    }
+    const bool negative = x < 0.0f; // kept by a value that rounds to zero
+    // Rounded at the field's last decimal: the digits down to 10^-d.
+    const int integerDigits = static_cast<int>(exact.digits.size()) + exact.exponent;
+    const Decimal rounded = x == 0.0f ? exact : keptTo(exact, integerDigits + d);
+    const int shownIntegers = rounded.digits == "0" ? 0 : std::max(static_cast<int>(rounded.digits.size()) + rounded.exponent, 0);
+    const int need = shownIntegers + (negative ? 1 : 0);
+    std::string decimals;
+    for (int power = -1; power >= -d; --power)
+        decimals += digitAt(rounded, power);
+    std::string integers;
+    for (int power = shownIntegers - 1; power >= 0; --power)
+        integers += digitAt(rounded, power);
+    const std::string minus = negative ? "-" : "";
+    if (need <= i) {
+        // A units zero in front of the point where the field has room for it.
+        const bool unitsZero = shownIntegers == 0 && need < i;
+        const int blanks = i - need - (unitsZero ? 1 : 0);
+        return std::string(static_cast<std::size_t>(blanks), ' ') + minus + (unitsZero ? "0" : "") + integers + "." +
+               decimals;
+    }
+    if (need <= i + 4) // a few integer places beyond the field, behind a "%"
+        return "%" + minus + integers + "." + decimals;
+    // Too wide: the exponent form, from the 16 digits, with one integer place
+    // kept for the sign.
+    const int shown = std::max(i - 1, 0);
+    const Decimal mantissa = keptTo(exact, shown + d);
+    const int power = static_cast<int>(mantissa.digits.size()) + mantissa.exponent - shown;
+    std::string text = std::string("%") + sign;
+    for (int j = 0; j < shown + d; ++j) {
+        if (j == shown)
+            text += '.';
+        text += j < static_cast<int>(mantissa.digits.size()) ? mantissa.digits[static_cast<std::size_t>(j)] : '0';
+    }
+    if (d == 0)
+        text += '.';
+    const int size = power < 0 ? -power : power;
+    return text + (power < 0 ? "E-" : "E+") + (size < 10 ? "0" : "") + std::to_string(size);
+}
 
 std::string plainNumberText(float x) { return (x < 0.0f ? "-" : " ") + magnitudeText(std::fabs(x)); }
 

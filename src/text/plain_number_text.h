@@ -6,11 +6,13 @@
 // and shares nothing with them, so that each checks the other.
 
 #include <string>
+#include <string_view>
 
 namespace talvoren {
 
 std::string plainNumberText(float x);        // numberText
 std::string plainTrimmedNumberText(float x); // trimmedNumberText
 std::string plainNumberItemText(float x);    // numberItemText
+std::string plainPatternNumberText(float x, std::string_view pattern); // patternNumberText
 
 } // namespace talvoren

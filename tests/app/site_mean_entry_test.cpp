@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "datafile/field_scanner.h"
 #include "datafile/first_pass_records.h"
@@ -22,11 +23,20 @@ namespace {
 const char* const northMean = " 0 0 3 \"A\"\r\n";
 const char* const southMean = " 180 0 4 \"B\"\r\n";
 
+// The record walk's step for a MED record: its items, its pole, its entry.
+EntryOutcome enterNext(FieldScanner& scanner, const SiteContext& site, PlotTrail& trail, EntryTable& table,
+                       PolarityFilter filter, SitePoleMemo* memo)
+{
+    SiteMeanItems items = readSiteMeanRecord(scanner, table);
+    const EntryPole pole = entryPole(items.declination, items.inclination, site.siteLat, site.siteLon, memo);
+    return enterSiteMean(std::move(items), pole, site, trail, table, filter);
+}
+
 EntryOutcome readMean(const char* items, const SiteContext& site, PlotTrail& trail, EntryTable& table,
                       PolarityFilter filter)
 {
     FieldScanner scanner = scannerOverText(items);
-    return enterSiteMean(readSiteMeanRecord(scanner, table), site, trail, table, filter, nullptr);
+    return enterNext(scanner, site, trail, table, filter, nullptr);
 }
 
 TEST(SiteMeanRecord, KeptEntriesTakeTheSiteNameAndDroppedOnesGiveTheirSlotBack)
@@ -72,7 +82,7 @@ TEST(SiteMeanRecord, PastNinetySixEntriesFurtherMeansAreReadButLeftOut)
     text += "\"SIT\"";
     FieldScanner scanner = scannerOverText(text);
     for (int k = 0; k < 100; ++k)
-        enterSiteMean(readSiteMeanRecord(scanner, table), site, trail, table, PolarityFilter::All, nullptr);
+        enterNext(scanner, site, trail, table, PolarityFilter::All, nullptr);
     EXPECT_EQ(table.count, entryCapacity);
     EXPECT_EQ(table.leftOut, 4);
     EXPECT_EQ(readText(scanner), "SIT"); // the reading went on past every record
@@ -92,10 +102,8 @@ TEST(SiteMeanRecord, TheMemoGivesThePolesOfThePlainRoute)
         const std::string mean = " " + std::to_string(4 * k) + " " + std::to_string(k - 45) + ".5 3 \"A\"\r\n";
         FieldScanner a = scannerOverText(mean);
         FieldScanner b = scannerOverText(mean);
-        ASSERT_EQ(enterSiteMean(readSiteMeanRecord(a, byMemo), site, trail, byMemo, PolarityFilter::All, memo.get()),
-                  EntryOutcome::Kept);
-        ASSERT_EQ(enterSiteMean(readSiteMeanRecord(b, plain), site, trail, plain, PolarityFilter::All, nullptr),
-                  EntryOutcome::Kept);
+        ASSERT_EQ(enterNext(a, site, trail, byMemo, PolarityFilter::All, memo.get()), EntryOutcome::Kept);
+        ASSERT_EQ(enterNext(b, site, trail, plain, PolarityFilter::All, nullptr), EntryOutcome::Kept);
         const auto n = static_cast<std::size_t>(k + 1);
         EXPECT_EQ(byMemo.entries[n].poleLat, plain.entries[n].poleLat) << mean;
         EXPECT_EQ(byMemo.entries[n].poleLon, plain.entries[n].poleLon) << mean;

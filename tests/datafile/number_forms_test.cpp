@@ -206,9 +206,9 @@ TEST(SiteNumbers, ThoseWhoseSevenDigitTextReadsBackAsAnotherNumberAreFound)
         {1.0000001f, false}, // written 1
         {FLT_MAX, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(readsBackAsItself(c.x), c.readsBack) << c.x;
     for (const bool plainRoutes : {false, true}) {
+        for (const Case& c : cases)
+            EXPECT_EQ(readsBackAsItself(c.x, plainRoutes), c.readsBack) << c.x << " " << plainRoutes;
         EXPECT_FALSE(siteReading(" 9999999 1,1,1990 -10,30,0 20,0,0 0,0\r\n", plainRoutes).findings.unwritableNumber);
         EXPECT_TRUE(siteReading(" 12345678 1,1,1990 -10,30,0 20,0,0 0,0\r\n", plainRoutes).findings.unwritableNumber);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_errors.h"
@@ -107,6 +109,30 @@ TEST(TextFileWriter, FullDiskShownWhenTheLastBufferIsWritten)
     RunStop stop = stopOf([&] { closeTextFile(writer); });
     EXPECT_EQ(stop.message, "Disk full");
     EXPECT_EQ(stop.fileName, "/dev/full");
+}
+
+// A writer that a stop leaves open closes its file as it goes, but standard
+// output only at closeTextFile: the stop's own message still goes there.
+TEST(TextFileWriter, LeftOpenItClosesItsFileButNotStandardOutput)
+{
+    TempDir dir;
+    const std::string file = (dir / "out.txt").string();
+    const int saved = ::dup(STDOUT_FILENO); // standard output as it is, put back below
+    ASSERT_GE(saved, 0);
+    int fileFd = -1;
+    {
+        TextFileWriter out = standardOutputWriter();
+        TextFileWriter toFile = createTextFile(file);
+        fileFd = toFile.fd;
+        TextFileWriter moved = std::move(toFile);
+        EXPECT_EQ(toFile.fd, -1); // the moved-from writer closes nothing
+    }
+    const bool outputOpen = ::fcntl(STDOUT_FILENO, F_GETFD) >= 0;
+    const bool fileOpen = ::fcntl(fileFd, F_GETFD) >= 0;
+    ASSERT_EQ(::dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
+    ::close(saved);
+    EXPECT_TRUE(outputOpen);
+    EXPECT_FALSE(fileOpen);
 }
 
 TEST(TextFileWriter, FileThatCannotBeCreatedStops)

@@ -67,16 +67,22 @@ const MeanPole exampleMean = meanPoleInDegrees(123.44f, -45.62f, 3.21f, 120.08f,
 const EntryTable exampleTable = tableOf({"1201", "1202", "1203", "1204", "1205"}, {1, 1, 0, 0, 1});
 const std::string exampleLine = " 1200  123.4 -45.6   3.2 120.1 -44.9   3.5  \"01,02,05\"\r\n";
 
+// Both number-text routes write the same lines.
 TEST(SavedResultLine, ExampleOfFiveEntriesThreeMarked)
 {
-    EXPECT_EQ(savedResultLine(1200.0f, exampleMean, exampleTable), exampleLine);
+    for (bool plainRoutes : {false, true})
+        EXPECT_EQ(savedResultLine(1200.0f, exampleMean, exampleTable, plainRoutes), exampleLine) << plainRoutes;
 }
 
 TEST(SavedResultLine, NoMarkedEntryAndZeroMeanGiveEmptyQuotes)
 {
     EntryTable none = tableOf({"1201", "1202"}, {0, 0});
-    EXPECT_EQ(savedResultLine(0.0f, MeanPole{}, none), " 0    0.0   0.0   0.0   0.0   0.0   0.0  \"\"\r\n");
-    EXPECT_EQ(savedResultLine(7.0f, MeanPole{}, EntryTable{}), " 7    0.0   0.0   0.0   0.0   0.0   0.0  \"\"\r\n");
+    for (bool plainRoutes : {false, true}) {
+        EXPECT_EQ(savedResultLine(0.0f, MeanPole{}, none, plainRoutes),
+                  " 0    0.0   0.0   0.0   0.0   0.0   0.0  \"\"\r\n");
+        EXPECT_EQ(savedResultLine(7.0f, MeanPole{}, EntryTable{}, plainRoutes),
+                  " 7    0.0   0.0   0.0   0.0   0.0   0.0  \"\"\r\n");
+    }
 }
 
 TEST(ShortName, DropsTheFirstTwoCharacters)

@@ -3,6 +3,7 @@
 // digits against glibc's printing of the exact decimal expansion.
 
 #include "text/number_text.h"
+#include "text/plain_number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,8 @@ TEST(NumberText, FixedAndExponentFormLimits) {
 }
 
 // Fields of "####.#" and "####.####" and a few other shapes: carries that add
-// an integer digit, the two "%" forms, signs that survive rounding to zero.
+// an integer digit, the two "%" forms, signs that survive rounding to zero;
+// the fast writer and the plain one alike.
 TEST(PatternNumberText, FieldForms) {
     struct Case {
         float x;
@@ -236,6 +238,7 @@ TEST(PatternNumberText, FieldForms) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(patternNumberText(c.x, c.pattern), c.text) << c.x << " " << c.pattern;
+        EXPECT_EQ(plainPatternNumberText(c.x, c.pattern), c.text) << c.x << " " << c.pattern;
     }
 }
 

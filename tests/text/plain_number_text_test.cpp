@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvoren {
@@ -68,6 +69,20 @@ TEST(PlainNumberText, GivesTheFastWritersTextsForEveryKindOfValue)
         ++compared;
     }
     EXPECT_GT(compared, 30000);
+}
+
+// Fields of the program's own patterns, and of shapes that reach the "%"
+// forms and the exponent form at once: no integer place, no decimal, one of
+// each.
+TEST(PlainNumberText, GivesTheFastWritersFieldsForEveryKindOfValue)
+{
+    const std::string_view patterns[] = {"####.#", "####.####", "##.##", "#.###", "#", ".##", "###", ""};
+    for (const float x : valuesToCompare()) {
+        for (const std::string_view pattern : patterns) {
+            ASSERT_EQ(plainPatternNumberText(x, pattern), patternNumberText(x, pattern))
+                << std::hex << std::bit_cast<std::uint32_t>(x) << " " << pattern;
+        }
+    }
 }
 
 TEST(PlainNumberText, WritesTheWorkedTextsItself)
