@@ -28,8 +28,7 @@ using namespace scannerDetail;
 
 namespace {
 
-// A text item whose closing quote is not in the buffer, or which holds a
-// line end or NUL: collected into out (when given) across buffer refills.
+// A quoted text item, collected into out (when given) across buffer refills.
 void readQuotedText(FieldScanner& scanner, std::string* out)
 {
     takeByte(scanner); // the opening quote
@@ -48,25 +47,13 @@ void readQuotedText(FieldScanner& scanner, std::string* out)
     }
 }
 
-// An unquoted text item that does not end within the buffer, or which holds
-// a LF or NUL; its value into out when given.
+// An unquoted text item; its value into out when given.
 void readUnquotedText(FieldScanner& scanner, std::string* out)
 {
     std::string collected;
     collectItem(scanner, unquotedStops, out != nullptr ? &collected : nullptr, false);
     if (out != nullptr)
         out->assign(unquotedValue(collected));
-}
-
-// Takes the comma or CR at stop, within the buffer, that ends an unquoted
-// text read in place, and the LF of a CR LF pair.
-inline void takeUnquotedEnd(FieldScanner& scanner, const char* stop)
-{
-    const auto next = static_cast<std::size_t>(stop + 1 - scanner.buffer.data());
-    if (*stop == ',')
-        commitTo(scanner, next, 0, false);
-    else
-        takeCrInPlace(scanner, next);
 }
 
 // skipLine and readRestOfLine: up to and including the first CR that does
@@ -280,42 +267,19 @@ std::string_view unquotedValue(std::string_view collected)
 }
 
 // A text item, its value (the first limit characters of it) into out, or
-// nowhere when out is null. Most items stand whole in the buffer with no line
-// end or NUL inside: their value is taken where it stands, before the
-// terminator is taken (taking it may refill the buffer). The others are
-// collected across refills.
+// nowhere when out is null. Its value is collected a run at a time; taking
+// the value where it stands in the buffer instead, when it stands there
+// whole, saved the benchmark runs 0.1 % to 0.5 % of their
+// instructions, too little for a second route.
 void readTextItem(FieldScanner& scanner, std::string* out, std::size_t limit)
 {
     if (scanner.plainRoutes)
         return plainRoute::readText(scanner, out, limit);
     startItem(scanner);
-    const char* data = scanner.buffer.data();
-    const char* itemStart = data + readPosition(scanner);
-    const char* bufferEnd = data + scanner.bufferEnd;
-
-    if (*itemStart == '"') {
-        const char* close = endOfQuotedRun(itemStart + 1, data + scanner.buffer.size());
-        if (close < bufferEnd && *close == '"') {
-            if (out != nullptr)
-                out->assign(std::string_view(itemStart + 1, static_cast<std::size_t>(close - itemStart - 1)).substr(0, limit));
-            commitTo(scanner, static_cast<std::size_t>(close + 1 - data), 0, false);
-            takeTail(scanner);
-            return;
-        }
+    if (peekByte(scanner) == '"')
         readQuotedText(scanner, out);
-    } else {
-        // The byte after the buffer's data is a stop, so the walk needs no bound.
-        const char* stop = itemStart;
-        while (!unquotedStops.member[static_cast<unsigned char>(*stop)])
-            ++stop;
-        if (stop < bufferEnd && (*stop == ',' || *stop == '\r')) {
-            if (out != nullptr)
-                out->assign(unquotedValue(std::string_view(itemStart, static_cast<std::size_t>(stop - itemStart))).substr(0, limit));
-            takeUnquotedEnd(scanner, stop);
-            return;
-        }
+    else
         readUnquotedText(scanner, out);
-    }
     if (out != nullptr && out->size() > limit)
         out->resize(limit);
 }
