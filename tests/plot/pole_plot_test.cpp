@@ -222,6 +222,56 @@ TEST_F(PlotScreenTest, PromptLinesReplaceWhatRowsTwentyThreeAndFourHeld)
     EXPECT_EQ(dump, std::string(22, '\n') + std::string(markPrompt) + "\n" + std::string(commandPrompt) + "\n\n");
 }
 
+// Titles that stay in row 1 take the quicker set-up, others the drawing
+// step by step: either way the whole model (pixels, afterglow, text record,
+// cursor) ends as the plain routes leave it, from a screen that held
+// something else, and again for the next collection over the first.
+TEST_F(PlotScreenTest, EveryTitleLeavesTheScreenThePlainRoutesLeave)
+{
+    struct Case {
+        std::string title1;
+        std::string title2;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"COLECAO A", "GRUPO 2"},
+        {"Cole\xc3\xa7\xc3\xa3o de Tacaratu", "Derrames bas\xc3\xa1lticos"}, // two bytes, one cell
+        {std::string(40, 'A'), std::string(37, 'B')},                             // row 1 to its last column
+        {std::string(40, 'A'), std::string(38, 'B')},                             // one past it
+        {std::string(78, 'T'), "GRUPO"},
+        {std::string(80, 'T'), ""},
+        {"", std::string(77, 'G')},
+        {std::string(22 * textColumns + 70, 'T'), "GRUPO"}, // into the prompt rows
+    };
+    const auto screenWithContent = [](bool plainRoutes) {
+        auto display = std::make_unique<Display>();
+        display->plainRoutes = plainRoutes;
+        for (int y = 0; y < screenHeightPx; y += 3)
+            for (int x = y % 5; x < screenWidthPx; x += 7)
+                setPixel(*display, x, y, 1);
+        moveTextCursor(*display, 12, 30);
+        printText(*display, "TEXTO ANTERIOR", LineEnd::Stay);
+        return display;
+    };
+    for (const Case& c : cases) {
+        auto quick = screenWithContent(false);
+        auto plain = screenWithContent(true);
+        for (int collection = 1; collection <= 2; ++collection) {
+            setUpPlotScreen(*quick, c.title1, c.title2);
+            setUpPlotScreen(*plain, c.title1, c.title2);
+            const std::string what = c.title1.substr(0, 12) + " / " + c.title2.substr(0, 12) + ", collection " +
+                                     std::to_string(collection);
+            ASSERT_EQ(quick->pixels, plain->pixels) << what;
+            ASSERT_EQ(quick->afterglow, plain->afterglow) << what;
+            ASSERT_EQ(textRecordDump(*quick), textRecordDump(*plain)) << what;
+            ASSERT_EQ(quick->textRecord, plain->textRecord) << what;
+            EXPECT_EQ(quick->cursorRow, plain->cursorRow) << what;
+            EXPECT_EQ(quick->cursorColumn, plain->cursorColumn) << what;
+            EXPECT_TRUE(quick->graphics) << what;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Projection, symbol and equator point
 
