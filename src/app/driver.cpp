@@ -246,6 +246,7 @@ int runMain(const std::vector<std::string>& arguments)
     if (!switches.plainRoutes) {
         run->poleMemo = std::make_unique<SitePoleMemo>();
         run->projectionMemo = std::make_unique<ProjectionMemo>();
+        run->labelNumberTexts = std::make_unique<NumberTextCache>();
     }
     std::optional<KeyScript> script;
     try {

@@ -109,7 +109,8 @@ struct FirstPassRecords {
             tallySiteMeanFindings(run.findings, findingsOf(items), line);
         if (enterSiteMean(std::move(items), pole, run.site, run.trail, run.table, run.driver.polarity) ==
             EntryOutcome::Kept)
-            plotEntry(run.display, run.trail, run.table, run.table.count, run.projectionMemo.get());
+            plotEntry(run.display, run.trail, run.table, run.table.count, run.projectionMemo.get(),
+                      run.labelNumberTexts.get());
     }
 };
 

@@ -20,6 +20,7 @@
 #include "poles/site_pole.h"
 #include "poles/site_pole_memo.h"
 #include "results/results_store.h"
+#include "text/number_text.h"
 
 namespace talvoren {
 
@@ -51,6 +52,7 @@ struct Run {
     // the plain routes are asked for.
     std::unique_ptr<SitePoleMemo> poleMemo;
     std::unique_ptr<ProjectionMemo> projectionMemo; // the same for the points of the poles drawn
+    std::unique_ptr<NumberTextCache> labelNumberTexts; // and for the number texts of their labels
     std::optional<FieldScanner> dataFile; // open from the start of a first pass to a restart or the finish
     ResultsStore store;                   // held and locked from the start-up to the end
     int unsavedSaves = 0;                 // G commands that saved nothing

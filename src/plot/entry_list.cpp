@@ -78,9 +78,13 @@ constexpr std::size_t labelRoomFor(std::size_t nameSize)
 
 // The label over labelRoomFor(name size) blanks from start: the fields
 // written over them; the label ends where the returned end is, the rest is
-// cut off. The number texts by their plain route with plainRoutes.
+// cut off. The number texts by their plain route with plainRoutes; alpha95
+// through numberTexts when one is given. An entry's alpha95 is a value of
+// its MED record, to a tenth in most files, so a few hundred texts serve a
+// whole file: on the first pass of the normalised 100 MB file of the
+// benchmarks, forming each anew took 3 % of the time.
 template <bool plainRoutes>
-char* putEntryLabel(char* start, const PoleEntry& entry)
+char* putEntryLabel(char* start, const PoleEntry& entry, NumberTextCache* numberTexts = nullptr)
 {
     const auto number = [](char* to, float x) {
         if constexpr (plainRoutes)
@@ -91,7 +95,7 @@ char* putEntryLabel(char* start, const PoleEntry& entry)
     char* at = std::copy(entry.entryName.begin(), entry.entryName.end(), start);
     at = std::max(at, start + nameFieldWidth);
     char* const alphaStart = at;
-    at = number(at, entry.siteAlpha95);
+    at = numberTexts != nullptr ? putNumberText(at, entry.siteAlpha95, *numberTexts) : number(at, entry.siteAlpha95);
     // A number text may leave its own characters past the text's end.
     if (at < alphaStart + alphaFieldWidth)
         at = std::fill_n(at, alphaStart + alphaFieldWidth - at, ' ');
@@ -112,7 +116,7 @@ std::string entryLabelText(const PoleEntry& entry) { return labelText(entry, fal
 
 void drawListHeader(Display& display) { drawSmallText(display, "SITIO ALFA95 AMOSTRAS", 3, firstListColumn); }
 
-void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
+void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex, NumberTextCache* numberTexts)
 {
     const ListPlace place = listPlaceOf(entryIndex);
     // One label is drawn for every entry read: formed on the stack, not in a
@@ -127,7 +131,7 @@ void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex)
     }
     std::array<char, labelRoomFor(numberTextRoom)> room;
     room.fill(' ');
-    const char* const end = putEntryLabel<false>(room.data(), entry);
+    const char* const end = putEntryLabel<false>(room.data(), entry, numberTexts);
     drawSmallText(display, std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), place.row,
                   place.column + 1);
 }

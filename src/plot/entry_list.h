@@ -8,6 +8,7 @@
 namespace talvoren {
 
 struct Display;
+struct NumberTextCache;
 struct PoleEntry;
 
 struct ListPlace {
@@ -24,7 +25,9 @@ int sampleCountOf(const std::string& sampleList);
 std::string entryLabelText(const PoleEntry& entry);
 
 void drawListHeader(Display& display);
-void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex);
+// The label of the entry in its place; its alpha95 text through numberTexts
+// when one is given (not with the plain routes, which take the plain texts).
+void drawEntryLabel(Display& display, const PoleEntry& entry, int entryIndex, NumberTextCache* numberTexts = nullptr);
 void drawCursorAndMarks(Display& display, int entryIndex, int mark);
 
 } // namespace talvoren

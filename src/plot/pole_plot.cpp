@@ -291,13 +291,14 @@ ScreenPoint equatorPoint(float lonDeg, float previousLonDeg)
     return {screenX(std::sin(angleRad)), screenY(std::cos(angleRad))};
 }
 
-void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n, ProjectionMemo* memo)
+void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n, ProjectionMemo* memo,
+               NumberTextCache* numberTexts)
 {
     const PoleEntry& entry = table.entries[static_cast<std::size_t>(n)];
     const float lon = entry.poleLon;
     const float lat = entry.poleLat;
 
-    drawEntryLabel(display, entry, n);
+    drawEntryLabel(display, entry, n, numberTexts);
     const ScreenPoint p = screenPointOf(lon, lat, memo);
     if (trail.firstOfSite) {
         drawPoleSymbol(display, p, lat);

@@ -14,6 +14,7 @@ namespace talvoren {
 struct PlotTrail;
 struct EntryTable;
 struct ProjectionMemo;
+struct NumberTextCache;
 
 inline constexpr std::uint16_t dottedStyle = 0x5555;
 inline constexpr std::uint16_t sparseStyle = 0x8888;
@@ -51,9 +52,10 @@ std::array<float, 5> axisTickOffsets();
 // and 10 give 0): a join between the hemispheres goes out to the frame there.
 double equatorLongitude(float lonDeg, float previousLonDeg);
 ScreenPoint equatorPoint(float lonDeg, float previousLonDeg);
-// Draws entry n of the table, just added and kept, then remembers it.
+// Draws entry n of the table, just added and kept, then remembers it; the
+// label's number texts through numberTexts when one is given.
 void plotEntry(Display& display, PlotTrail& trail, const EntryTable& table, int n,
-               ProjectionMemo* memo = nullptr);
+               ProjectionMemo* memo = nullptr, NumberTextCache* numberTexts = nullptr);
 void rememberPreviousEntry(PlotTrail& trail, const EntryTable& table, int n);
 
 } // namespace talvoren

@@ -540,6 +540,13 @@ char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache) {
     return putCachedNumberForm(at, x, SignPlace::Dropped, cache);
 }
 
+char* putNumberText(char* at, float x, NumberTextCache& cache) {
+    if (cache.plainRoutes) [[unlikely]] {
+        return putPlainText<plainNumberText>(at, x);
+    }
+    return putCachedNumberForm(at, x, SignPlace::Blank, cache);
+}
+
 char* putNumberItemText(char* at, float x, NumberTextCache& cache) {
     if (cache.plainRoutes) [[unlikely]] {
         return putPlainText<plainNumberItemText>(at, x);

@@ -71,6 +71,7 @@ struct NumberTextCache {
     bool plainRoutes = false; // the texts of plain_number_text.h, no cache
     NumberTextCache();
 };
+char* putNumberText(char* at, float x, NumberTextCache& cache);
 char* putTrimmedNumberText(char* at, float x, NumberTextCache& cache);
 char* putNumberItemText(char* at, float x, NumberTextCache& cache);
 

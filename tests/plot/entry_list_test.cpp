@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,36 @@ TEST(EntryLabel, KeepsTheAlpha95WhateverTheSampleCount)
         Display drawn;
         drawEntryLabel(drawn, entry, 1);
         EXPECT_EQ(litPixels(drawn), smallTextPicture(c.expected, 4, 90)) << c.alpha95 << " with " << c.samples;
+    }
+}
+
+// A label whose alpha95 text comes through a cache of number texts is drawn
+// as one whose text is formed anew: over more values than the cache has
+// slots, so that values turn each other out of their slots and come back,
+// with each sample count, and in the other columns of the list.
+TEST(EntryLabel, ThroughANumberTextCacheIsDrawnAsWithout)
+{
+    std::vector<float> values;
+    for (int tenths = 0; tenths <= 20000; ++tenths)
+        values.push_back(static_cast<float>(tenths) / 10.0f);
+    for (const float odd : {0.9289f, 1234567.0f, -1234567.0f, 1.0e-5f, 3.0e9f, -0.0f, 12.5f})
+        values.push_back(odd);
+    std::vector<float> backAgain(values.rbegin(), values.rend());
+    values.insert(values.end(), backAgain.begin(), backAgain.end());
+
+    NumberTextCache cache;
+    auto cached = std::make_unique<Display>();
+    auto fresh = std::make_unique<Display>();
+    const char* const samples[] = {"a", "a,b,c", "a,b,c,d,e,f,g,h,i,j,k,l"};
+    const int entries[] = {1, 40, 70};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const PoleEntry entry = entryOf("1001", values[k], samples[k % 3]);
+        const int entryIndex = entries[k % 3];
+        clearScreen(*cached);
+        clearScreen(*fresh);
+        drawEntryLabel(*cached, entry, entryIndex, &cache);
+        drawEntryLabel(*fresh, entry, entryIndex);
+        ASSERT_EQ(cached->pixels, fresh->pixels) << values[k] << " with " << samples[k % 3];
     }
 }
 
