@@ -1,13 +1,9 @@
 #include "plot/pole_plot.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "datafile/records.h"
 #include "platform/code_page_850.h"
@@ -117,100 +113,26 @@ void showRewriteProgress(Display& display)
     printText(display, "Copiando os resultados...", LineEnd::NewLine);
 }
 
-namespace {
-
-// What every plot screen holds besides its titles: both prompts, the frame,
-// the ticks and the list header.
-void drawPlotScreenFrame(Display& display)
+void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
 {
+    // Switching to graphics clears the screen and puts the cursor at row 1,
+    // column 1: a second clear would change nothing.
+    graphicsMode(display);
+    // Three items, so that one that does not fit the rest of the row starts
+    // on the next row by itself. The font is code page 850: a title written
+    // in UTF-8 is drawn in it, one cell per character.
+    printText(display, screenTextOf(title1), LineEnd::Stay);
+    printText(display, "   ", LineEnd::Stay);
+    printText(display, screenTextOf(title2), LineEnd::NewLine);
+    // The screen was just cleared: rows 23 and 24 are blank already unless
+    // the titles ran into them (the cursor is on the row after the titles).
+    if (display.cursorRow > 23)
+        blankPromptRows(display);
     printPrompts(display);
     drawCircle(display, {static_cast<float>(xCentre), static_cast<float>(yCentre)}, frameRadiusPx, 1);
     drawAxisTicks(display);
     drawEdgeTicks(display);
     drawListHeader(display);
-}
-
-// The screen drawPlotScreenFrame leaves on a cleared one, kept whole.
-struct PlotScreenFrame {
-    ScreenPixels pixels{};
-    ScreenPixels afterglow{};
-    std::array<std::array<char, textColumns>, textRows> textRecord{};
-    int cursorRow = 1;
-    int cursorColumn = 1;
-    // Nothing of it stands in text row 1, where the titles go.
-    bool rowOneBlank = false;
-};
-
-const PlotScreenFrame& plotScreenFrame()
-{
-    static const PlotScreenFrame frame = [] {
-        const auto scratch = std::make_unique<Display>();
-        graphicsMode(*scratch);
-        drawPlotScreenFrame(*scratch);
-        PlotScreenFrame kept;
-        kept.pixels = scratch->pixels;
-        kept.afterglow = scratch->afterglow;
-        kept.textRecord = scratch->textRecord;
-        kept.cursorRow = scratch->cursorRow;
-        kept.cursorColumn = scratch->cursorColumn;
-        const auto rowOne = std::span(kept.pixels).first(static_cast<std::size_t>(screenRowBytes * textCellPx));
-        kept.rowOneBlank = std::all_of(rowOne.begin(), rowOne.end(), [](std::uint8_t b) { return b == 0; }) &&
-                           std::all_of(kept.textRecord[0].begin(), kept.textRecord[0].end(),
-                                       [](char c) { return c == '\0'; });
-        return kept;
-    }();
-    return frame;
-}
-
-// Whether the titles, printed as setUpPlotScreen prints them from column 1,
-// all stay in row 1.
-bool titlesFitRowOne(std::string_view title1, std::string_view title2)
-{
-    return title1.size() + 3 + title2.size() <= static_cast<std::size_t>(textColumns);
-}
-
-void printTitles(Display& display, const std::string& title1, const std::string& title2)
-{
-    // Three items, so that one that does not fit the rest of the row starts
-    // on the next row by itself.
-    printText(display, title1, LineEnd::Stay);
-    printText(display, "   ", LineEnd::Stay);
-    printText(display, title2, LineEnd::NewLine);
-}
-
-} // namespace
-
-void setUpPlotScreen(Display& display, const std::string& title1, const std::string& title2)
-{
-    // The font is code page 850: a title written in UTF-8 is drawn in it,
-    // one cell per character.
-    const std::string screenTitle1 = screenTextOf(title1);
-    const std::string screenTitle2 = screenTextOf(title2);
-    const PlotScreenFrame& frame = plotScreenFrame();
-    if (!display.plainRoutes && frame.rowOneBlank && titlesFitRowOne(screenTitle1, screenTitle2)) {
-        // Titles in row 1 only: the rest of the screen is the same for every
-        // collection and shares no pixel or cell with them, so it is put in
-        // whole in place of the clear, and the titles are printed over it.
-        display.graphics = true;
-        display.pixels = frame.pixels;
-        for (std::size_t i = 0; i < display.afterglow.size(); ++i)
-            display.afterglow[i] = static_cast<std::uint8_t>(display.afterglow[i] | frame.afterglow[i]);
-        display.textRecord = frame.textRecord;
-        moveTextCursor(display, 1, 1);
-        printTitles(display, screenTitle1, screenTitle2);
-        display.cursorRow = frame.cursorRow;
-        display.cursorColumn = frame.cursorColumn;
-        return;
-    }
-    // Switching to graphics clears the screen and puts the cursor at row 1,
-    // column 1: a second clear would change nothing.
-    graphicsMode(display);
-    printTitles(display, screenTitle1, screenTitle2);
-    // The screen was just cleared: rows 23 and 24 are blank already unless
-    // the titles ran into them (the cursor is on the row after the titles).
-    if (display.cursorRow > 23)
-        blankPromptRows(display);
-    drawPlotScreenFrame(display);
 }
 
 namespace {

@@ -222,10 +222,10 @@ TEST_F(PlotScreenTest, PromptLinesReplaceWhatRowsTwentyThreeAndFourHeld)
     EXPECT_EQ(dump, std::string(22, '\n') + std::string(markPrompt) + "\n" + std::string(commandPrompt) + "\n\n");
 }
 
-// Titles that stay in row 1 take the quicker set-up, others the drawing
-// step by step: either way the whole model (pixels, afterglow, text record,
-// cursor) ends as the plain routes leave it, from a screen that held
-// something else, and again for the next collection over the first.
+// Titles in row 1, to its last column and past it, and into the prompt
+// rows: the whole model (pixels, afterglow, text record, cursor) ends as the
+// plain routes leave it, from a screen that held something else, and again
+// for the next collection over the first.
 TEST_F(PlotScreenTest, EveryTitleLeavesTheScreenThePlainRoutesLeave)
 {
     struct Case {
