@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace talvoren {
 namespace {
@@ -510,7 +511,8 @@ char* putNumberItemText(char* at, float x) {
 }
 
 NumberTextCache::NumberTextCache()
-    : magnitudeBits(std::size_t{1} << slotBits, 0xFFFFFFFFu), texts(std::size_t{1} << slotBits) {}
+    : magnitudeBits(std::size_t{1} << slotBits, 0xFFFFFFFFu),
+      texts(std::make_unique_for_overwrite<std::array<char, 16>[]>(std::size_t{1} << slotBits)) {}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,11 @@ struct NumberTextCache {
     // The keys apart from the texts: the look-up that decides reads a small
     // array that stays close to the processor.
     std::vector<std::uint32_t> magnitudeBits; // 0xFFFFFFFF, which no float without its sign has: empty
-    std::vector<std::array<char, 16>> texts;
+    // A text is read only once its key is in place, so the texts are not
+    // cleared when the cache is made: once the run held a cache for the
+    // labels, clearing their 256 KiB took the start-up on serra_geral.dat
+    // from 1.5 to 1.7 ms.
+    std::unique_ptr<std::array<char, 16>[]> texts;
     bool plainRoutes = false; // the texts of plain_number_text.h, no cache
     NumberTextCache();
 };
