@@ -48,7 +48,7 @@ void appendConfidence(std::string& line, const SitePoleRow& row, char separator,
 void appendCount(std::string& line, int count)
 {
     char digits[16];
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, count).ptr);
+    line.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, count).ptr - digits));
 }
 
 // What a text holds that a table must know of, one look at each byte: a

@@ -23,7 +23,7 @@ char* putTenths(char* at, long tenths)
 void appendTenths(std::string& text, long tenths)
 {
     char digits[shortestTextRoom];
-    text.append(digits, putTenths(digits, tenths));
+    text.append(digits, static_cast<std::size_t>(putTenths(digits, tenths) - digits));
 }
 
 char* putWholeTenthsText(char* at, float value)
@@ -55,7 +55,7 @@ char* putShortestText(char* at, float value, bool plainRoutes)
 void appendShortestText(std::string& text, float value, bool plainRoutes)
 {
     char digits[shortestTextRoom];
-    text.append(digits, putShortestText(digits, value, plainRoutes));
+    text.append(digits, static_cast<std::size_t>(putShortestText(digits, value, plainRoutes) - digits));
 }
 
 } // namespace talvoren
