@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "datafile/field_scanner.h"
 #include "export/site_pole_rows.h"
@@ -25,12 +26,14 @@ constexpr std::array<const char*, 19> magicColumns = {
     "paleolat",    "vgp_dp",       "vgp_dm",       "site_number",
 };
 
-// The figures of a row beside the row itself: the memo of the confidence
-// figures, and the switch that sends every number to its plain text.
+// What the rows of one table share: the memo of the confidence figures, the
+// switch that sends every number to std::to_chars, and the row's buffer. The
+// row is built in that one buffer and written at once: an export of a
+// million site means writes a million rows.
 struct RowWriting {
     PoleConfidenceMemo* memo;
     bool plainRoutes;
-    std::string line; // reused from row to row: a million rows make no copies
+    std::string line;
 };
 
 // The paleolatitude, dp and dm of the row's direction, each after the
@@ -84,9 +87,10 @@ void appendCsvText(std::string& line, std::string_view text, unsigned char class
         return;
     }
     line += '"';
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-        line.append(text.substr(0, quote + 1));
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+        line.append(text.substr(0, quote + 1)); // up to the quote, and then the quote again
         line += '"';
+        text.remove_prefix(quote + 1);
     }
     line.append(text);
     line += '"';
