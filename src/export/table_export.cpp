@@ -34,6 +34,11 @@ struct RowWriting {
     PoleConfidenceMemo* memo;
     bool plainRoutes;
     std::string line;
+    // The cells of the collection of the last row, and the COL record that
+    // titles it: the titles change only with that record, and a collection
+    // has tens of site means.
+    int collectionRecord = -1;
+    std::string collectionCells;
 };
 
 // The paleolatitude, dp and dm of the row's direction, each after the
@@ -114,14 +119,29 @@ void appendNumber(RowWriting& writing, float value)
     appendShortestText(writing.line, value, writing.plainRoutes);
 }
 
+// The cells of the row's collection, made by make when they are not those of
+// the last row's COL record (every time with the plain routes).
+template <typename Make>
+const std::string& collectionCells(RowWriting& writing, const SitePoleRow& row, const Make& make)
+{
+    if (writing.plainRoutes || row.collectionRecord != writing.collectionRecord) {
+        writing.collectionRecord = row.collectionRecord;
+        writing.collectionCells.clear();
+        make(writing.collectionCells);
+    }
+    return writing.collectionCells;
+}
+
 void writeCsvRow(std::ostream& out, const SitePoleRow& row, RowWriting& writing)
 {
     std::string& line = writing.line;
     line.clear();
-    appendCsvField(line, row.collection);
-    line += ',';
-    appendCsvField(line, row.collectionGroup);
-    line += ',';
+    line += collectionCells(writing, row, [&row](std::string& cells) {
+        appendCsvField(cells, row.collection);
+        cells += ',';
+        appendCsvField(cells, row.collectionGroup);
+        cells += ',';
+    });
     appendCsvField(line, row.site);
     for (float value : {row.siteLat, row.siteLon, row.declination, row.inclination, row.alpha95}) {
         line += ',';
@@ -183,8 +203,10 @@ void writeMagicRow(std::ostream& out, const SitePoleRow& row, RowWriting& writin
     line.clear();
     appendMagicCell(line, row.site);
     line += '\t';
-    appendMagicCell(line, row.collection);
-    line += '\t';
+    line += collectionCells(writing, row, [&row](std::string& cells) {
+        appendMagicCell(cells, row.collection);
+        cells += '\t';
+    });
     appendMagicSampleNames(line, row.samples);
     for (float value : {row.siteLat, magicLongitude(row.siteLon), row.declination, row.inclination, row.alpha95}) {
         line += '\t';
@@ -239,7 +261,7 @@ void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream&
     // to take the plain routes.
     const std::unique_ptr<PoleConfidenceMemo> memo =
         scanner.plainRoutes ? nullptr : std::make_unique<PoleConfidenceMemo>();
-    RowWriting writing{memo.get(), scanner.plainRoutes, {}};
+    RowWriting writing{memo.get(), scanner.plainRoutes, {}, -1, {}};
     if (format == TableFormat::Csv) {
         out << csvHeader << "\r\n";
         readSitePoleRows(scanner, JoinInfo::Without,
