@@ -14,7 +14,8 @@
 //                            messages and the site tables' whole tenths),
 //                            the site tables' collection cells, and the
 //                            display's lines, circles, text cells,
-//                            small-font texts and clears, pixel by pixel. One quick route has no plain twin: the
+//                            small-font texts and clears, pixel by pixel.
+//                            One quick route has no plain twin: the
 //                            scanner's moves over the bytes of a line that no
 //                            rule looks at.
 //                            Screens and files must come out byte for byte
