@@ -8,9 +8,9 @@
 //                            the scanner's items and record tags (of the data
 //                            file and of the store), the walk of the file's
 //                            shape, the memos of poles, projections and
-//                            numbers, every number text (the rewrite's with
-//                            its cache, the site names, the entry labels,
-//                            the store's lines, the mean report, the
+//                            numbers, every number text (the rewrite's and
+//                            the entry labels' with their caches, the site
+//                            names, the store's lines, the mean report, the
 //                            messages and the site tables' whole tenths),
 //                            the site tables' collection cells, and the
 //                            display's lines, circles, text cells,
