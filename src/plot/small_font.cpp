@@ -1,9 +1,6 @@
 #include "plot/small_font.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <span>
 
 #include "platform/display.h"
@@ -73,14 +70,6 @@ const std::array<std::uint64_t, 256> glyphWords = [] {
     return words;
 }();
 
-// Where the byte k places into a word lies in the word, so that the word
-// stored holds it there in memory.
-constexpr int byteShift(std::size_t k)
-{
-    return std::endian::native == std::endian::little ? static_cast<int>(8 * k)
-                                                      : static_cast<int>(8 * (sizeof(std::uint64_t) - 1 - k));
-}
-
 // A text that stays in one row of cells on the screen, written a pixel row
 // at a time: cells are four pixels wide at multiples of four, so two of them
 // share each byte, the right one four bits on. Every entry's label is drawn
@@ -90,44 +79,17 @@ void drawTextInRow(Display& display, std::string_view text, int x, int y)
 {
     const std::size_t firstHalf = x % 8 != 0 ? 1 : 0;
     const std::size_t byteCount = (firstHalf + text.size() + 1) / 2;
-    // Only the first byteCount bytes of each row are written and read. The
-    // row write reads them eight at a time, so each eight are gathered in a
-    // word for their row, in registers, and stored as one word: a load of
-    // eight bytes stored one by one must wait until every one of them has
-    // reached the cache. Against the bytes stored one by one, this takes the
-    // first pass of the normalised 100 MB file of the benchmarks to 0.967 x
-    // and 0.969 x (task clock, two sets of 24 interleaved pinned pairs).
-    static_assert(glyphHeightPx == 5, "one word for each of the five pixel rows");
+    // Only the first byteCount bytes of each row are written and read.
     std::array<std::array<std::uint8_t, screenRowBytes>, glyphHeightPx> rows;
-    constexpr std::size_t wordBytes = sizeof(std::uint64_t);
     std::size_t next = 0;
-    for (std::size_t from = 0; from < byteCount; from += wordBytes) {
-        std::uint64_t row0 = 0;
-        std::uint64_t row1 = 0;
-        std::uint64_t row2 = 0;
-        std::uint64_t row3 = 0;
-        std::uint64_t row4 = 0;
-        const std::size_t to = std::min(byteCount, from + wordBytes);
-        for (std::size_t k = from; k < to; ++k) {
-            std::uint64_t both = 0;
-            if (k > 0 || firstHalf == 0)
-                both = glyphWords[static_cast<unsigned char>(text[next++])];
-            if (next < text.size())
-                both |= glyphWords[static_cast<unsigned char>(text[next++])] >> cellWidthPx;
-            const int shift = byteShift(k - from);
-            row0 |= (both & 0xFFu) << shift;
-            row1 |= (both >> 8 & 0xFFu) << shift;
-            row2 |= (both >> 16 & 0xFFu) << shift;
-            row3 |= (both >> 24 & 0xFFu) << shift;
-            row4 |= (both >> 32 & 0xFFu) << shift;
-        }
-        // Every word lies within the rows: they begin at multiples of eight
-        // below byteCount, which is at most 80.
-        std::memcpy(rows[0].data() + from, &row0, wordBytes);
-        std::memcpy(rows[1].data() + from, &row1, wordBytes);
-        std::memcpy(rows[2].data() + from, &row2, wordBytes);
-        std::memcpy(rows[3].data() + from, &row3, wordBytes);
-        std::memcpy(rows[4].data() + from, &row4, wordBytes);
+    for (std::size_t k = 0; k < byteCount; ++k) {
+        std::uint64_t both = 0;
+        if (k > 0 || firstHalf == 0)
+            both = glyphWords[static_cast<unsigned char>(text[next++])];
+        if (next < text.size())
+            both |= glyphWords[static_cast<unsigned char>(text[next++])] >> cellWidthPx;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i][k] = static_cast<std::uint8_t>(both >> (8 * i));
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         writeRowBytes(display, y + static_cast<int>(i), x / 8, std::span<const std::uint8_t>(rows[i].data(), byteCount), 1);
