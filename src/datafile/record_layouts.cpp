@@ -5,6 +5,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/number_conversion.h"
 #include "datafile/plain_items.h"
+#include "datafile/plain_numbers.h"
 #include "datafile/scanner_bytes.h"
 
 namespace talvoren {
@@ -17,6 +18,24 @@ CollectionItems readCollectionItems(FieldScanner& scanner)
     items.title2 = readText(scanner);
     return items;
 }
+
+namespace {
+
+// The number items first to last of a record into numbers[first] on,
+// their forms noted by item number: mostly the run stands plain in the
+// buffer and is read there in one go, otherwise item by item.
+void readNumberRun(FieldScanner& scanner, float* numbers, int first, int last, NotPlainItems& notPlain)
+{
+    if (readPlainNumbers(scanner, numbers + first, last - first + 1))
+        return;
+    for (int item = first; item <= last; ++item) {
+        bool plain = false;
+        numbers[item] = readNumber(scanner, plain);
+        notPlain.note(plain, item);
+    }
+}
+
+} // namespace
 
 // A SIT record is read in four groups: number and date, latitude, longitude,
 // two further values. The degrees items are raw texts because their sign is
@@ -45,31 +64,26 @@ SiteItems readSiteItems(FieldScanner& scanner)
 SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
 {
     SitePlaceItems items;
-    const auto number = [&](int item) {
-        bool plain = false;
-        const float value = readNumber(scanner, plain);
-        items.notPlain.note(plain, item);
-        return value;
-    };
+    // The numbers of items 1 to 12 (the degrees' places unused), read in
+    // the runs between the degrees texts.
+    float numbers[13] = {};
+    const auto run = [&](int first, int last) { readNumberRun(scanner, numbers, first, last, items.notPlain); };
     const auto degrees = [&](int item, DegreesItem& degreesItem) {
         readDegreesItem(scanner, degreesItem);
         items.notPlain.note(degreesItem.plainNumber, item);
     };
-    items.siteNumber = number(1);
-    number(2); // the date, read for its form only
-    number(3);
-    number(4);
-
+    run(1, 4); // the site number, then the date, read for its form only
     degrees(5, items.latDegrees);
-    items.latMinutes = number(6);
-    items.latSeconds = number(7);
-
+    run(6, 7);
     degrees(8, items.lonDegrees);
-    items.lonMinutes = number(9);
-    items.lonSeconds = number(10);
-
-    items.further1 = number(11);
-    items.further2 = number(12);
+    run(9, 12);
+    items.siteNumber = numbers[1];
+    items.latMinutes = numbers[6];
+    items.latSeconds = numbers[7];
+    items.lonMinutes = numbers[9];
+    items.lonSeconds = numbers[10];
+    items.further1 = numbers[11];
+    items.further2 = numbers[12];
     return items;
 }
 
@@ -125,13 +139,11 @@ void skipSampleItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 't', 't
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 {
     items.notPlain = {};
-    bool plain = false;
-    items.declination = readNumber(scanner, plain);
-    items.notPlain.note(plain, 1);
-    items.inclination = readNumber(scanner, plain);
-    items.notPlain.note(plain, 2);
-    items.alpha95 = readNumber(scanner, plain);
-    items.notPlain.note(plain, 3);
+    float numbers[4] = {};
+    readNumberRun(scanner, numbers, 1, 3, items.notPlain);
+    items.declination = numbers[1];
+    items.inclination = numbers[2];
+    items.alpha95 = numbers[3];
     readTextInto(scanner, items.sampleList);
 }
 
@@ -219,6 +231,19 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     // Kept scanned, the number needs no numberFromText with the coordinate:
     // that saves about 5 % of the first pass over the 100 MB file of the
     // benchmarks (medians of 380 against 400 ms).
+    // Mostly the number is plain digits, which need no second look for
+    // their form; at most 15 of them are an exact double, so their value
+    // is the one the scan gives, rounded once from the same decimal.
+    scannerDetail::PlainDigits digits;
+    const char* digitsEnd = scannerDetail::scanPlainDigits(text, digits);
+    if (digits.digitCount > 0 && digits.digitCount <= 15 && digitsEnd < end && *digitsEnd == ',') {
+        item.negative = digits.negative;
+        item.plainNumber = true;
+        item.number = ScannedNumber{digits.negative, digits.digits, -digits.fractionCount};
+        item.scanned = true;
+        scannerDetail::commitTo(scanner, static_cast<std::size_t>(digitsEnd + 1 - data), 0, false);
+        return;
+    }
     if (text < end && *text != '&' && !ignoredInNumbers(*text)) {
         const char* stop = scanPlainNumber(text, end, item.number);
         if (stop > text && stop < end && *stop == ',') {
