@@ -136,6 +136,47 @@ void skipBlockItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 'n', 'n'
 
 void skipSampleItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner); }
 
+namespace {
+
+// A quoted text item that stands whole in the buffer with no NUL or line
+// end in it, and its tail, read into text where it stands, as readTextInto
+// reads it; false, with nothing taken, for any other item.
+bool readQuotedTextInPlace(FieldScanner& scanner, std::string& text)
+{
+    if (scanner.plainRoutes)
+        return false;
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* p = data + readPosition(scanner);
+    while (*p == ' ') // the byte after the buffer's data is no blank
+        ++p;
+    if (*p != '"')
+        return false;
+    const char* close = scannerDetail::endOfQuotedRun(p + 1, data + scanner.buffer.size());
+    if (close >= end || *close != '"')
+        return false;
+    // The tail: blanks, then a comma, or a CR and the LF of a CR LF pair.
+    const char* next = close + 1;
+    while (*next == ' ')
+        ++next;
+    if (next >= end)
+        return false;
+    long lineEnds = 0;
+    if (*next == ',') {
+        ++next;
+    } else if (*next == '\r') {
+        if (next + 1 >= end)
+            return false;
+        lineEnds = 1;
+        next += next[1] == '\n' ? 2 : 1;
+    }
+    text.assign(p + 1, close);
+    scannerDetail::commitTo(scanner, static_cast<std::size_t>(next - data), lineEnds, next[-1] == '\r');
+    return true;
+}
+
+} // namespace
+
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 {
     items.notPlain = {};
@@ -144,7 +185,8 @@ void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
     items.declination = numbers[1];
     items.inclination = numbers[2];
     items.alpha95 = numbers[3];
-    readTextInto(scanner, items.sampleList);
+    if (!readQuotedTextInPlace(scanner, items.sampleList))
+        readTextInto(scanner, items.sampleList);
 }
 
 // Blanks before the text are dropped; the first other character starts it
