@@ -43,21 +43,23 @@ void readNumberRun(FieldScanner& scanner, float* numbers, int first, int last, N
 SiteItems readSiteItems(FieldScanner& scanner)
 {
     SiteItems items;
-    items.siteNumber = readNumber(scanner);
-    items.day = readNumber(scanner);
-    items.month = readNumber(scanner);
-    items.year = readNumber(scanner);
-
+    float numbers[13] = {}; // items 1 to 12, the degrees' places unused
+    NotPlainItems notPlain; // not asked for here
+    readNumberRun(scanner, numbers, 1, 4, notPlain);
     items.latDegreesText = readDegreesText(scanner);
-    items.latMinutes = readNumber(scanner);
-    items.latSeconds = readNumber(scanner);
-
+    readNumberRun(scanner, numbers, 6, 7, notPlain);
     items.lonDegreesText = readDegreesText(scanner);
-    items.lonMinutes = readNumber(scanner);
-    items.lonSeconds = readNumber(scanner);
-
-    items.further1 = readNumber(scanner);
-    items.further2 = readNumber(scanner);
+    readNumberRun(scanner, numbers, 9, 12, notPlain);
+    items.siteNumber = numbers[1];
+    items.day = numbers[2];
+    items.month = numbers[3];
+    items.year = numbers[4];
+    items.latMinutes = numbers[6];
+    items.latSeconds = numbers[7];
+    items.lonMinutes = numbers[9];
+    items.lonSeconds = numbers[10];
+    items.further1 = numbers[11];
+    items.further2 = numbers[12];
     return items;
 }
 

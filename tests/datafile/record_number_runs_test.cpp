@@ -1,7 +1,8 @@
 // The numbers of SIT and MED records, and a MED record's sample list, are
 // mostly read where they stand, a run of items at a time. Whatever the bytes
-// in and around the items, and wherever a block of the file ends, the first
-// pass's readings must give what the plain route gives item by item: the
+// in and around the items, and wherever a block of the file ends, the
+// readings of the first pass and the rewrite must give what the plain route
+// gives item by item: the
 // values to the bit, the items noted as not plain, the sample list, the same
 // stops, and the scanner left at the same place, line and line-end state.
 
@@ -57,6 +58,20 @@ std::string siteReading(FieldScanner scanner)
     }
 }
 
+// The rewrite's reading of the same records: every item, the degrees as texts.
+std::string siteItemsReading(FieldScanner scanner)
+{
+    try {
+        const SiteItems items = readSiteItems(scanner);
+        return bitsOf(items.siteNumber) + bitsOf(items.day) + bitsOf(items.month) + bitsOf(items.year) + "[" +
+               items.latDegreesText + "] " + bitsOf(items.latMinutes) + bitsOf(items.latSeconds) + "[" +
+               items.lonDegreesText + "] " + bitsOf(items.lonMinutes) + bitsOf(items.lonSeconds) +
+               bitsOf(items.further1) + bitsOf(items.further2) + stateOf(scanner);
+    } catch (const RunStop& stop) {
+        return stopText(stop);
+    }
+}
+
 std::string siteMeanReading(FieldScanner scanner)
 {
     try {
@@ -79,7 +94,7 @@ FieldScanner scannerWithRoute(const std::string& text, bool plainRoutes)
     return scanner;
 }
 
-// The reading of text by the plain route and by the first pass's own;
+// The reading of text by the plain route and by the quick routes;
 // also with room after the text, as the blocks of a file have it.
 void expectSameReadings(Reading reading, const std::string& text)
 {
@@ -149,8 +164,10 @@ const std::vector<std::string> siteMeanRecords = {
 
 TEST(RecordNumberRuns, SiteRecordsReadAsThePlainRouteReadsThem)
 {
-    for (const std::string& record : siteRecords)
+    for (const std::string& record : siteRecords) {
         expectSameReadings(siteReading, record);
+        expectSameReadings(siteItemsReading, record);
+    }
 }
 
 TEST(RecordNumberRuns, SiteMeanRecordsReadAsThePlainRouteReadsThem)
@@ -166,10 +183,12 @@ TEST(RecordNumberRuns, EveryShortTextInAnItemsPlaceReadsAsThePlainRouteReadsIt)
 {
     const std::string alphabet{"1-. ,\r\n\0E\"", 10};
     for (const std::string& t : testing::everyTextOf(alphabet, 4)) {
-        expectSameReadings(siteReading, " " + t + " 1,1,1990 -23,30,15 -47,10,5 12.5,3.4\r\nNEXT");
-        expectSameReadings(siteReading, " 7 1,1," + t + " -23,30,15 -47,10,5 12.5,3.4\r\nNEXT");
-        expectSameReadings(siteReading, " 7 1,1,1990 -23,30," + t + "-47,10,5 12.5,3.4\r\nNEXT");
-        expectSameReadings(siteReading, " 7 1,1,1990 -23,30,15 -47,10,5 12.5," + t + "\r\nNEXT");
+        for (const Reading reading : {siteReading, siteItemsReading}) {
+            expectSameReadings(reading, " " + t + " 1,1,1990 -23,30,15 -47,10,5 12.5,3.4\r\nNEXT");
+            expectSameReadings(reading, " 7 1,1," + t + " -23,30,15 -47,10,5 12.5,3.4\r\nNEXT");
+            expectSameReadings(reading, " 7 1,1,1990 -23,30," + t + "-47,10,5 12.5,3.4\r\nNEXT");
+            expectSameReadings(reading, " 7 1,1,1990 -23,30,15 -47,10,5 12.5," + t + "\r\nNEXT");
+        }
         expectSameReadings(siteMeanReading, " 8.1," + t + ",9.4,\"A\"\r\nNEXT");
         expectSameReadings(siteMeanReading, " 8.1,77.5,9.4" + t + "\"A\"\r\nNEXT");
         expectSameReadings(siteMeanReading, " 8.1,77.5,9.4,\"A" + t + "\r\nNEXT");
@@ -197,8 +216,10 @@ TEST(RecordNumberRuns, RecordsReadAsThePlainRouteReadsThemWhereverTheFileBlockEn
             ASSERT_EQ(viaRoute(false), viaRoute(true)) << record << " from " << before;
         }
     };
-    for (const std::string& record : {siteRecords[0], siteRecords[1], siteRecords[2], siteRecords[3]})
+    for (const std::string& record : {siteRecords[0], siteRecords[1], siteRecords[2], siteRecords[3]}) {
         readAt(siteReading, record + "\r\nMORE");
+        readAt(siteItemsReading, record + "\r\nMORE");
+    }
     for (const std::string& record : {siteMeanRecords[0], siteMeanRecords[3], siteMeanRecords[5]})
         readAt(siteMeanReading, record + "\r\nMORE");
 }
