@@ -275,9 +275,9 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     // Kept scanned, the number needs no numberFromText with the coordinate:
     // that saves about 5 % of the first pass over the 100 MB file of the
     // benchmarks (medians of 380 against 400 ms).
-    // Mostly the number is plain digits, which need no second look for
-    // their form; at most 15 of them are an exact double, so their value
-    // is the one the scan gives, rounded once from the same decimal.
+    // Mostly, too, the number is plain digits, which need no second look
+    // for their form; at most 15 of them are an exact double, so that the
+    // scanned number made of them rounds once to what the scan's would.
     scannerDetail::PlainDigits digits;
     const char* digitsEnd = scannerDetail::scanPlainDigits(text, digits);
     if (digits.digitCount > 0 && digits.digitCount <= 15 && digitsEnd < end && *digitsEnd == ',') {
