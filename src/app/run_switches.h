@@ -10,10 +10,12 @@
 //                            shape, the memos of poles, projections and
 //                            numbers, every number text (the rewrite's with
 //                            its cache, the site names, the entry labels,
-//                            the store's lines, the mean report and the
-//                            messages), and the display's lines, circles,
-//                            text cells, small-font texts and clears, pixel
-//                            by pixel. One quick route has no plain twin: the
+//                            the store's lines, the mean report, the
+//                            messages and the site tables' whole tenths),
+//                            the site tables' collection cells, and the
+//                            display's lines, circles, text cells,
+//                            small-font texts and clears, pixel by pixel.
+//                            One quick route has no plain twin: the
 //                            scanner's moves over the bytes of a line that no
 //                            rule looks at.
 //                            Screens and files must come out byte for byte

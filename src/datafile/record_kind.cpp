@@ -171,7 +171,7 @@ bool takeQuotedLetterTag(FieldScanner& scanner, char (&tag)[3])
 
 } // namespace
 
-RecordKind recordKindOf(const std::string& tag)
+RecordKind recordKindOf(std::string_view tag)
 {
     if (tag.size() != 3)
         return tag.empty() ? RecordKind::Empty : RecordKind::Other;
@@ -195,10 +195,8 @@ RecordStart readRecordStart(FieldScanner& scanner)
     RecordStart start;
     char tag[3] = {};
     if (takeLetterTag(scanner, tag) || takeQuotedLetterTag(scanner, tag)) {
-        // A character at a time: three fit the string's own room, with
-        // no call to copy them.
-        for (const char c : tag)
-            start.tag.push_back(c);
+        std::copy_n(tag, 3, start.tag.characters);
+        start.tag.size = 3;
         start.kind = kindOfThree(tag);
         return start;
     }
@@ -206,8 +204,9 @@ RecordStart readRecordStart(FieldScanner& scanner)
     char field[4] = {};
     const std::size_t size = readTagInto(scanner, field);
     start.longField = size > 3;
-    start.tag.assign(field, std::min<std::size_t>(size, 3));
-    start.kind = meanPole ? RecordKind::MeanPole : recordKindOf(start.tag);
+    start.tag.size = static_cast<std::uint8_t>(std::min<std::size_t>(size, 3));
+    std::copy_n(field, start.tag.size, start.tag.characters);
+    start.kind = meanPole ? RecordKind::MeanPole : recordKindOf(start.tag.text());
     return start;
 }
 

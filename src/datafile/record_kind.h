@@ -1,8 +1,9 @@
 #pragma once
 // The kinds of record, told apart by the tag of their first field.
 
+#include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "datafile/mean_pole_line.h"
 
@@ -21,10 +22,19 @@ enum class RecordKind {
     Other,      // any other tag: the rest of its line is passed over
 };
 
-RecordKind recordKindOf(const std::string& tag);
+RecordKind recordKindOf(std::string_view tag);
+
+// The first three characters of a record's first field, a-z in capitals,
+// held in place: a reading that looks at every record's tag makes no string
+// of it.
+struct RecordTag {
+    char characters[3] = {};
+    std::uint8_t size = 0;
+    std::string_view text() const { return {characters, size}; }
+};
 
 struct RecordStart {
-    std::string tag; // the first three characters of the first field, a-z in capitals
+    RecordTag tag;
     RecordKind kind = RecordKind::Empty;
     bool longField = false; // the first field, as read, has more than three characters
 };

@@ -14,7 +14,7 @@ struct ExportRequest {
     std::string tableFile;      // --export: a table of every site pole ("-" for standard output)
     std::string tableFormat;    // "csv", "magic", or empty: from the table file's ending
     std::string plotsDirectory; // --plots: one SVG figure per collection
-    bool plainRoutes = false;   // the reading and the memos by their plain routes (see run_switches.h)
+    bool plainRoutes = false;   // the reading, the memos and the tables' numbers by their plain routes (see run_switches.h)
     GuardedFiles guarded;       // the data file and the program's own: no output may be one of them
     std::string meansFile;      // --export-means: a table of the saved mean poles ("-" for standard output)
 };

@@ -9,6 +9,7 @@
 #include "export/site_pole_rows.h"
 #include "platform/code_page_850.h"
 #include "poles/pole_confidence.h"
+#include "text/shortest_text.h"
 
 namespace talvoren {
 

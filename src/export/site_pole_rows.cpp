@@ -154,7 +154,7 @@ struct SitePoleRecords {
     void onOther(FieldScanner& scanner, const RecordStart& start)
     {
         // A longer first field took in the rest of its line, or more.
-        if (start.tag == "REM" && !start.longField)
+        if (start.tag.text() == "REM" && !start.longField)
             named = siteNameOfRemark(readRestOfLine(scanner));
         else
             skipLine(scanner);

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "datafile/field_scanner.h"
 #include "export/site_pole_rows.h"
 #include "export/text_encoding.h"
 #include "poles/pole_confidence.h"
+#include "text/shortest_text.h"
 
 namespace talvoren {
 
@@ -24,12 +26,20 @@ constexpr std::array<const char*, 19> magicColumns = {
     "paleolat",    "vgp_dp",       "vgp_dm",       "site_number",
 };
 
-void appendShortest(std::string& line, float value)
-{
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    line.append(buffer.data(), result.ptr);
-}
+// What the rows of one table share: the memo of the confidence figures, the
+// switch that sends every number to std::to_chars, and the row's buffer. The
+// row is built in that one buffer and written at once: an export of a
+// million site means writes a million rows.
+struct RowWriting {
+    PoleConfidenceMemo* memo;
+    bool plainRoutes;
+    std::string line;
+    // The cells of the collection of the last row, and the COL record that
+    // titles it: the titles change only with that record, and a collection
+    // has tens of site means.
+    int collectionRecord = -1;
+    std::string collectionCells;
+};
 
 // The paleolatitude, dp and dm of the row's direction, each after the
 // separator; empty cells where they are not defined.
@@ -43,141 +53,206 @@ void appendConfidence(std::string& line, const SitePoleRow& row, char separator,
     }
 }
 
-bool needsQuotes(const std::string& text)
+void appendCount(std::string& line, int count)
 {
-    for (char c : text) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
-            return true;
+    char digits[16];
+    line.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, count).ptr - digits));
+}
+
+// What a text holds that a table must know of, one look at each byte: a
+// character that makes a CSV field quoted, one that would split a MagIC
+// cell, a byte outside ASCII (the text may need converting to UTF-8).
+enum ByteClass : unsigned char { csvQuoted = 1, magicSplit = 2, notAscii = 4 };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned char c : {',', '"', '\r', '\n'})
+        classes[c] |= csvQuoted;
+    for (unsigned char c : {'\t', '\r', '\n'})
+        classes[c] |= magicSplit;
+    for (std::size_t c = 0x80; c < 256; ++c)
+        classes[c] |= notAscii;
+    return classes;
+}();
+
+unsigned char classesOf(std::string_view text)
+{
+    unsigned char classes = 0;
+    for (char c : text)
+        classes = static_cast<unsigned char>(classes | byteClasses[static_cast<unsigned char>(c)]);
+    return classes;
+}
+
+// Quoted when it holds a comma, a double quote, CR or LF, with its double
+// quotes doubled.
+void appendCsvText(std::string& line, std::string_view text, unsigned char classes)
+{
+    if ((classes & csvQuoted) == 0) {
+        line.append(text);
+        return;
     }
-    return false;
+    line += '"';
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+        line.append(text.substr(0, quote + 1)); // up to the quote, and then the quote again
+        line += '"';
+        text.remove_prefix(quote + 1);
+    }
+    line.append(text);
+    line += '"';
 }
 
 // Tables are UTF-8 whatever the data file was written in. Most texts are
-// ASCII, their own UTF-8: one look at each byte tells both that and whether
-// the field needs quotes, and a million rows make no copies.
+// ASCII, their own UTF-8, and go into the row as they are.
 void appendCsvField(std::string& line, const std::string& dataText)
 {
-    bool quotes = false;
-    unsigned char highBits = 0;
-    for (char c : dataText) {
-        quotes = quotes || c == ',' || c == '"' || c == '\r' || c == '\n';
-        highBits = static_cast<unsigned char>(highBits | (static_cast<unsigned char>(c) & 0x80u));
+    const unsigned char classes = classesOf(dataText);
+    if ((classes & notAscii) == 0) {
+        appendCsvText(line, dataText, classes);
+        return;
     }
-    if (highBits != 0)
-        line += csvField(utf8Text(dataText));
-    else if (quotes)
-        line += csvField(dataText);
-    else
-        line += dataText;
+    const std::string utf8 = utf8Text(dataText);
+    appendCsvText(line, utf8, classesOf(utf8));
 }
 
-// The row is built in one reused buffer and written at once: an export of a
-// million site means writes a million rows.
-void writeCsvRow(std::ostream& out, const SitePoleRow& row, std::string& line, PoleConfidenceMemo* memo)
+void appendNumber(RowWriting& writing, float value)
 {
+    appendShortestText(writing.line, value, writing.plainRoutes);
+}
+
+// The cells of the row's collection, made by make when they are not those of
+// the last row's COL record (every time with the plain routes).
+template <typename Make>
+const std::string& collectionCells(RowWriting& writing, const SitePoleRow& row, const Make& make)
+{
+    if (writing.plainRoutes || row.collectionRecord != writing.collectionRecord) {
+        writing.collectionRecord = row.collectionRecord;
+        writing.collectionCells.clear();
+        make(writing.collectionCells);
+    }
+    return writing.collectionCells;
+}
+
+void writeCsvRow(std::ostream& out, const SitePoleRow& row, RowWriting& writing)
+{
+    std::string& line = writing.line;
     line.clear();
-    appendCsvField(line, row.collection);
-    line += ',';
-    appendCsvField(line, row.collectionGroup);
-    line += ',';
+    line += collectionCells(writing, row, [&row](std::string& cells) {
+        appendCsvField(cells, row.collection);
+        cells += ',';
+        appendCsvField(cells, row.collectionGroup);
+        cells += ',';
+    });
     appendCsvField(line, row.site);
     for (float value : {row.siteLat, row.siteLon, row.declination, row.inclination, row.alpha95}) {
         line += ',';
-        appendShortest(line, value);
+        appendNumber(writing, value);
     }
     line += ',';
-    line += std::to_string(row.sampleCount);
+    appendCount(line, row.sampleCount);
     line += ',';
     appendCsvField(line, row.samples);
     for (float value : {row.vgpLat, row.vgpLon}) {
         line += ',';
-        appendShortest(line, value);
+        appendNumber(writing, value);
     }
     line += ',';
     line += polarityCode(row.vgpLat);
-    appendConfidence(line, row, ',', memo);
+    appendConfidence(line, row, ',', writing.memo);
     line += ',';
     appendCsvField(line, row.siteNumber);
     line += "\r\n";
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-std::string magicSampleNames(const std::string& samples)
+// Tabs and line ends would split a MagIC cell; they become blanks.
+void appendMagicCell(std::string& line, const std::string& dataText)
+{
+    const unsigned char classes = classesOf(dataText);
+    if ((classes & (magicSplit | notAscii)) == 0) {
+        line += dataText;
+        return;
+    }
+    const std::size_t start = line.size();
+    line += utf8Text(dataText);
+    for (std::size_t k = start; k < line.size(); ++k) {
+        if ((byteClasses[static_cast<unsigned char>(line[k])] & magicSplit) != 0)
+            line[k] = ' ';
+    }
+}
+
+// The sample names with " : " between them.
+void appendMagicSampleNames(std::string& line, const std::string& samples)
 {
     std::string names;
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = samples.find(',', start);
-        names += samples.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (comma == std::string::npos)
-            return magicCell(names);
+        names.append(samples, start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (comma == std::string::npos) {
+            appendMagicCell(line, names);
+            return;
+        }
         names += " : ";
         start = comma + 1;
     }
 }
 
-void writeMagicRow(std::ostream& out, const SitePoleRow& row, std::string& confidence, PoleConfidenceMemo* memo)
+void writeMagicRow(std::ostream& out, const SitePoleRow& row, RowWriting& writing)
 {
-    confidence.clear();
-    appendConfidence(confidence, row, '\t', memo);
-    out << magicCell(row.site) << '\t' << magicCell(row.collection) << '\t' << magicSampleNames(row.samples) << '\t'
-        << shortestNumberText(row.siteLat) << '\t' << shortestNumberText(magicLongitude(row.siteLon)) << '\t'
-        << shortestNumberText(row.declination) << '\t' << shortestNumberText(row.inclination) << '\t'
-        << shortestNumberText(row.alpha95) << '\t' << row.sampleCount << '\t' << polarityCode(row.vgpLat) << '\t'
-        << shortestNumberText(row.vgpLat) << '\t' << shortestNumberText(row.vgpLon) << '\t' << "i" << '\t'
-        << "DE-VGP" << '\t' << "talvoren " << TALVOREN_VERSION << confidence << '\t' << magicCell(row.siteNumber)
-        << '\n';
+    std::string& line = writing.line;
+    line.clear();
+    appendMagicCell(line, row.site);
+    line += '\t';
+    line += collectionCells(writing, row, [&row](std::string& cells) {
+        appendMagicCell(cells, row.collection);
+        cells += '\t';
+    });
+    appendMagicSampleNames(line, row.samples);
+    for (float value : {row.siteLat, magicLongitude(row.siteLon), row.declination, row.inclination, row.alpha95}) {
+        line += '\t';
+        appendNumber(writing, value);
+    }
+    line += '\t';
+    appendCount(line, row.sampleCount);
+    line += '\t';
+    line += polarityCode(row.vgpLat);
+    for (float value : {row.vgpLat, row.vgpLon}) {
+        line += '\t';
+        appendNumber(writing, value);
+    }
+    line += "\ti\tDE-VGP\ttalvoren " TALVOREN_VERSION;
+    appendConfidence(line, row, '\t', writing.memo);
+    line += '\t';
+    appendMagicCell(line, row.siteNumber);
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 } // namespace
 
-// Tabs and line ends would split a MagIC cell; they become blanks. The cell
-// is UTF-8 whatever the data file was written in.
 std::string magicCell(const std::string& dataText)
 {
-    std::string cell = utf8Text(dataText);
-    for (char& c : cell) {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    }
+    std::string cell;
+    appendMagicCell(cell, dataText);
     return cell;
 }
 
 // MagIC keeps longitudes east from 0 to 360.
 float magicLongitude(float signedLon) { return signedLon < 0 ? signedLon + 360.0f : signedLon; }
 
+// The figures and pictures that other exports make take no short route.
 std::string shortestNumberText(float value)
 {
     std::string text;
-    appendShortest(text, value);
+    appendShortestText(text, value, true);
     return text;
-}
-
-void appendTenths(std::string& text, long tenths)
-{
-    if (tenths < 0)
-        text += '-';
-    const unsigned long magnitude = tenths < 0 ? 0ul - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
-    std::array<char, 24> digits{};
-    const auto whole = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude / 10);
-    text.append(digits.data(), whole.ptr);
-    if (magnitude % 10 != 0) {
-        text += '.';
-        text += static_cast<char>('0' + magnitude % 10);
-    }
 }
 
 std::string csvField(const std::string& text)
 {
-    if (!needsQuotes(text))
-        return text;
-    std::string field = "\"";
-    for (char c : text) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    return field + "\"";
+    std::string field;
+    appendCsvText(field, text, classesOf(text));
+    return field;
 }
 
 void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream& out)
@@ -186,22 +261,19 @@ void writeSitePoleTable(FieldScanner& scanner, TableFormat format, std::ostream&
     // to take the plain routes.
     const std::unique_ptr<PoleConfidenceMemo> memo =
         scanner.plainRoutes ? nullptr : std::make_unique<PoleConfidenceMemo>();
+    RowWriting writing{memo.get(), scanner.plainRoutes, {}, -1, {}};
     if (format == TableFormat::Csv) {
         out << csvHeader << "\r\n";
-        std::string line;
         readSitePoleRows(scanner, JoinInfo::Without,
-                         [&out, &line, &memo](const SitePoleRow& row) { writeCsvRow(out, row, line, memo.get()); });
+                         [&out, &writing](const SitePoleRow& row) { writeCsvRow(out, row, writing); });
         return;
     }
     out << "tab\tsites\n";
     for (std::size_t k = 0; k < magicColumns.size(); ++k)
         out << (k > 0 ? "\t" : "") << magicColumns[k];
     out << '\n';
-    std::string confidence;
     readSitePoleRows(scanner, JoinInfo::Without,
-                     [&out, &confidence, &memo](const SitePoleRow& row) {
-                         writeMagicRow(out, row, confidence, memo.get());
-                     });
+                     [&out, &writing](const SitePoleRow& row) { writeMagicRow(out, row, writing); });
 }
 
 } // namespace talvoren

@@ -12,12 +12,9 @@ struct FieldScanner;
 enum class TableFormat { Csv, Magic };
 
 // The shortest decimal text that reads back as the same binary32 value, with
-// a full stop as decimal mark whatever the locale.
+// a full stop as decimal mark whatever the locale (text/shortest_text.h, by
+// std::to_chars alone).
 std::string shortestNumberText(float value);
-
-// A whole number of tenths as the shortest text of its value: "16.1",
-// "-0.5", "360", "0".
-void appendTenths(std::string& text, long tenths);
 
 // A CSV field: quoted when it holds a comma, a double quote, CR or LF, with
 // its double quotes doubled.

@@ -219,17 +219,17 @@ void endLine(OutputBlock& block, Line& line)
     block.used = static_cast<std::size_t>(line.at - block.bytes.data());
 }
 
-float tenths(float x, const RecordPlace& place, const std::string& tag, int item)
+float tenths(float x, const RecordPlace& place, std::string_view tag, int item)
 {
     std::optional<float> rounded = roundTenth16(x);
     if (!rounded)
         stopRun("Overflow: o valor " + trimmedNumberText(x, place.data.plainRoutes) + " (item " + std::to_string(item) + " do registro " +
-                    tag + ") não pode ser reescrito, pois a reescrita guarda décimos em 16 bits (de -3276.8 a 3276.7)",
+                    std::string(tag) + ") não pode ser reescrito, pois a reescrita guarda décimos em 16 bits (de -3276.8 a 3276.7)",
                 place.data.fileName, place.line);
     return *rounded;
 }
 
-void writeCollection(FieldScanner& data, OutputBlock& block, const std::string& tag)
+void writeCollection(FieldScanner& data, OutputBlock& block, std::string_view tag)
 {
     CollectionItems items = readCollectionItems(data);
     Line line = startLine(block, tag.size() + items.title1.size() + items.title2.size(), 1);
@@ -291,7 +291,7 @@ void refuseUnwritableSiteNumber(float siteNumber, const RecordPlace& place)
     }
 }
 
-void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const std::string& tag,
+void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, std::string_view tag,
                const RecordPlace& place)
 {
     SiteItems items = readSiteItems(data);
@@ -323,7 +323,7 @@ void writeSite(FieldScanner& data, StoreReader& store, OutputBlock& block, const
     insertMeanPoles(store, block, items.siteNumber);
 }
 
-void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, const RecordPlace& place)
+void writeBlock(FieldScanner& data, OutputBlock& block, std::string_view tag, const RecordPlace& place)
 {
     BlockItems items;
     readBlockItems(data, items);
@@ -349,7 +349,7 @@ void writeBlock(FieldScanner& data, OutputBlock& block, const std::string& tag, 
     endLine(block, line);
 }
 
-void writeSample(FieldScanner& data, OutputBlock& block, const std::string& tag)
+void writeSample(FieldScanner& data, OutputBlock& block, std::string_view tag)
 {
     SampleItems items;
     readSampleItems(data, items);
@@ -383,7 +383,7 @@ void writeSample(FieldScanner& data, OutputBlock& block, const std::string& tag)
 // only blanks gets a comma instead: after a quoted tag followed by nothing
 // but blanks the line end would belong to the tag when the file is read
 // again, and the line after it would be passed over as this record's rest.
-void writeOther(FieldScanner& data, OutputBlock& block, const std::string& tag)
+void writeOther(FieldScanner& data, OutputBlock& block, std::string_view tag)
 {
     std::string rest = readRestOfLine(data);
     bool blankRest = rest.find_first_not_of(' ') == std::string::npos;
@@ -425,16 +425,16 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
         break;
     }
     case RecordKind::Collection:
-        writeCollection(data, block, start.tag);
+        writeCollection(data, block, start.tag.text());
         break;
     case RecordKind::Site:
-        writeSite(data, store, block, start.tag, place);
+        writeSite(data, store, block, start.tag.text(), place);
         break;
     case RecordKind::Block:
-        writeBlock(data, block, start.tag, place);
+        writeBlock(data, block, start.tag.text(), place);
         break;
     case RecordKind::Sample:
-        writeSample(data, block, start.tag);
+        writeSample(data, block, start.tag.text());
         break;
     case RecordKind::SiteMean: // copied as it stands, like any other tag
     case RecordKind::MeanPole:
@@ -442,7 +442,7 @@ void writeRecord(FieldScanner& data, StoreReader& store, OutputBlock& block)
         if (asItStood)
             writeAsItStood(data, block);
         else
-            writeOther(data, block, start.tag);
+            writeOther(data, block, start.tag.text());
         break;
     }
     releaseBytes(data);

@@ -101,6 +101,22 @@ TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded)
     EXPECT_EQ(csvField("duas\r\nlinhas"), "\"duas\r\nlinhas\"");
 }
 
+TEST(Export, MagicCellsAreOneLineOfUtf8)
+{
+    const struct {
+        const char* dataText;
+        const char* cell;
+    } cases[] = {
+        {"Serra", "Serra"},
+        {"a\tb", "a b"},
+        {"duas\r\nlinhas", "duas  linhas"},
+        {"Paran\xA0\tSul", "Paran\xC3\xA1 Sul"}, // code page 850
+        {"Jo\xC3\xA3o\t1", "Jo\xC3\xA3o 1"},     // already UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(magicCell(c.dataText), c.cell) << c.dataText;
+}
+
 TEST(Export, ShortestNumberTextsReadBackToTheSameValue)
 {
     for (float value : {0.1f, -46.6f, 133.4f, 1e-7f, 12345678.0f, 3.4028235e38f}) {

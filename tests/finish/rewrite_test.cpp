@@ -200,7 +200,7 @@ std::vector<ReadRecord> readLikeFirstPass(const std::string& text)
     std::vector<ReadRecord> records;
     while (!atEnd(scanner)) {
         RecordStart start = readRecordStart(scanner);
-        ReadRecord record{start.tag, {}, {}};
+        ReadRecord record{std::string(start.tag.text()), {}, {}};
         switch (start.kind) {
         case RecordKind::Collection: {
             CollectionItems items = readCollectionItems(scanner);

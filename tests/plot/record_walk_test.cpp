@@ -66,7 +66,7 @@ struct Recorder {
     }
     void onOther(FieldScanner& scanner, const RecordStart& start)
     {
-        calls.push_back("other " + start.tag);
+        calls.push_back("other " + std::string(start.tag.text()));
         skipLine(scanner);
     }
 };
