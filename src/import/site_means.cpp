@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "import/short_decimal.h"
 #include "import/table_text.h"
 #include "platform/run_stop.h"
 
@@ -70,12 +71,14 @@ std::string_view cellOf(const TableRow& row, const ColumnPlaces& places, Column 
 
 enum class Cell { Empty, Number, NotANumber };
 
-Cell numberOf(std::string_view text, float& value)
+Cell numberOf(std::string_view text, float& value, bool plainRoutes)
 {
     if (text.empty())
         return Cell::Empty;
     if (text.front() == '+' && text.size() > 1 && text[1] != '-')
         text.remove_prefix(1);
+    if (!plainRoutes && readShortDecimal(text, value))
+        return Cell::Number;
     const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(value))
         return Cell::NotANumber;
@@ -88,10 +91,10 @@ bool writableName(std::string_view name) { return name.find_first_of("\"\t\r\n")
 
 enum class Tilt { Unmarked, Geographic, TiltCorrected, Other };
 
-Tilt tiltOf(std::string_view text)
+Tilt tiltOf(std::string_view text, bool plainRoutes)
 {
     float value = 0;
-    switch (numberOf(text, value)) {
+    switch (numberOf(text, value, plainRoutes)) {
     case Cell::Empty: return Tilt::Unmarked;
     case Cell::NotANumber: return Tilt::Other;
     case Cell::Number: break;
@@ -174,20 +177,27 @@ std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
         if (last.name == name && all.locations[last.locationIndex] == location)
             return all.lastSite;
     }
-    const auto [where, newLocation] = all.locationIndex.try_emplace(location, all.locations.size());
-    if (newLocation)
-        all.locations.push_back(location);
-    const auto [place, added] = all.siteIndex.try_emplace(SiteKey{name, where->second}, all.sites.size());
+    std::size_t locationIndex = noIndex;
+    if (all.lastSite != noIndex && all.locations[all.sites[all.lastSite].locationIndex] == location) {
+        locationIndex = all.sites[all.lastSite].locationIndex; // and so are a location's sites
+    } else {
+        const auto [where, newLocation] = all.locationIndex.try_emplace(location, all.locations.size());
+        if (newLocation)
+            all.locations.push_back(location);
+        locationIndex = where->second;
+    }
+    const auto [place, added] = all.siteIndex.try_emplace(SiteKey{name, locationIndex}, all.sites.size());
     if (added)
-        all.sites.push_back(SiteRows{name, where->second});
+        all.sites.push_back(SiteRows{name, locationIndex});
     all.lastSite = place->second;
     return place->second;
 }
 
 // Reads one row into the sites, or counts why it is left out.
-void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, ImportCounts& counts)
+void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, ImportCounts& counts, bool plainRoutes)
 {
     const auto cell = [&](Column column) { return cellOf(row, places, column); };
+    const auto numberIn = [&](Column column, float& value) { return numberOf(cell(column), value, plainRoutes); };
     if (cell(Column::Quality) == "b") {
         ++counts.markedBad;
         return;
@@ -201,16 +211,16 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     }
     DirectionRow direction;
     float lat = 0, lon = 0;
-    const Cell latCell = numberOf(cell(Column::Lat), lat);
-    const Cell lonCell = numberOf(cell(Column::Lon), lon);
+    const Cell latCell = numberIn(Column::Lat, lat);
+    const Cell lonCell = numberIn(Column::Lon, lon);
     if (latCell == Cell::NotANumber || lonCell == Cell::NotANumber || std::fabs(lat) > 90.0f) {
         ++counts.badValue;
         return;
     }
     direction.hasPosition = latCell == Cell::Number && lonCell == Cell::Number;
-    const Cell decCell = numberOf(cell(Column::Dec), direction.declination);
-    const Cell incCell = numberOf(cell(Column::Inc), direction.inclination);
-    const Cell alphaCell = numberOf(cell(Column::Alpha95), direction.alpha95);
+    const Cell decCell = numberIn(Column::Dec, direction.declination);
+    const Cell incCell = numberIn(Column::Inc, direction.inclination);
+    const Cell alphaCell = numberIn(Column::Alpha95, direction.alpha95);
     const bool hasDirection = decCell != Cell::Empty && incCell != Cell::Empty;
     if (hasDirection && (decCell == Cell::NotANumber || incCell == Cell::NotANumber ||
                          alphaCell == Cell::NotANumber || std::fabs(direction.inclination) > 90.0f)) {
@@ -231,7 +241,7 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     direction.lat = lat;
     direction.lon = lon;
     direction.hasAlpha95 = alphaCell == Cell::Number;
-    direction.tilt = tiltOf(cell(Column::Tilt));
+    direction.tilt = tiltOf(cell(Column::Tilt), plainRoutes);
     direction.hasVgp = !cell(Column::VgpLat).empty();
     direction.component = cell(Column::Component);
     direction.samples = samples;
@@ -333,7 +343,7 @@ std::string siteLabel(const Sites& all, const SiteRows& site)
 
 } // namespace
 
-ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
+ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt, bool plainRoutes)
 {
     const ColumnPlaces places = columnPlaces(table);
     ImportedTable imported;
@@ -342,11 +352,15 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
     // Growing the index node by node took a tenth of the import of a
     // million rows; a site takes a few hundred bytes of a table or more.
     all.siteIndex.reserve(table.bytes.size() / 256);
-    TableRows rows = rowsOf(table);
+    // Nor are the rows and sites copied as they grow: a row of a table takes
+    // a hundred bytes or more, and only the room they take is touched.
+    all.rows.reserve(table.bytes.size() / 128);
+    all.sites.reserve(table.bytes.size() / 256);
+    TableRows rows = rowsOf(table, plainRoutes);
     TableRow row;
     while (nextRow(rows, row)) {
         ++counts.rowsRead;
-        takeRow(row, places, all, counts);
+        takeRow(row, places, all, counts, plainRoutes);
     }
     if (counts.rowsRead == 0)
         stopRun("A tabela não tem linhas de dados depois dos nomes das colunas", table.fileName, table.headerLine);

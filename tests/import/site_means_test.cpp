@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "import/import_summary.h"
+#include "import/imported_data_file.h"
 #include "import/table_text.h"
 #include "platform/run_stop.h"
 #include "test_support.h"
@@ -28,9 +30,22 @@ std::string magicTable(const std::vector<std::string>& rows)
     return text;
 }
 
+// The whole of a choice, as the data file that writes it and the summary.
+std::string choiceText(const ImportedTable& table)
+{
+    std::string text = importSummary(table.counts, static_cast<long>(table.collections.size()), "t.txt", "novo.dat");
+    writeImportedDataFile(table, "t.txt", true, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+// The quick routes' choice, checked against the plain routes'.
 ImportedTable imported(const std::vector<std::string>& rows, TiltChoice tilt = TiltChoice::EachSite)
 {
-    return chooseSiteMeans(tableTextOf(magicTable(rows), "t.txt"), tilt);
+    const TableText table = tableTextOf(magicTable(rows), "t.txt");
+    ImportedTable chosen = chooseSiteMeans(table, tilt, false);
+    EXPECT_EQ(choiceText(chosen), choiceText(chooseSiteMeans(table, tilt, true)))
+        << "the quick routes choose what the plain ones choose";
+    return chosen;
 }
 
 // Each site mean as "site dec/inc" and "g" or "t", in file order.
@@ -250,7 +265,7 @@ TEST(SiteMeans, ATableWithoutItsColumnsOrRowsIsRefusedAtItsHeader)
     };
     for (const Case& c : cases) {
         const RunStop stop =
-            testing::stopOf([&] { chooseSiteMeans(tableTextOf(c.text, "t.txt"), TiltChoice::EachSite); });
+            testing::stopOf([&] { chooseSiteMeans(tableTextOf(c.text, "t.txt"), TiltChoice::EachSite, false); });
         EXPECT_EQ(stop.message, c.message) << c.text;
         EXPECT_EQ(stop.fileName, "t.txt");
         EXPECT_EQ(stop.line, c.line);
