@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -152,27 +153,52 @@ struct SiteRows {
     std::size_t first = noIndex, last = noIndex; // its direction rows, in table order
 };
 
-// A site by its name and its location's index.
-struct SiteKey {
-    std::string_view name;
-    std::size_t location = 0;
-    bool operator==(const SiteKey&) const = default;
+// The sites by their name and location's index, in a table of slots with
+// the hash of each key beside its site, looked up from the hash's slot on:
+// the nodes of a std::unordered_map were two misses of the caches for each
+// new site, and a tenth of the import of a million rows.
+struct SiteSlot {
+    std::size_t site = noIndex;
+    std::size_t hash = 0;
 };
-struct SiteKeyHash {
-    std::size_t operator()(const SiteKey& key) const
-    {
-        return std::hash<std::string_view>()(key.name) * 31 + key.location;
-    }
-};
+
+std::size_t siteHash(std::string_view name, std::size_t location)
+{
+    return std::hash<std::string_view>()(name) * 31 + location;
+}
 
 struct Sites {
     std::vector<SiteRows> sites;
     std::vector<DirectionRow> rows;
     std::vector<std::string_view> locations;
-    std::unordered_map<SiteKey, std::size_t, SiteKeyHash> siteIndex;
+    std::vector<SiteSlot> siteSlots; // a power of two of them, at most three quarters taken
     std::unordered_map<std::string_view, std::size_t> locationIndex;
     std::size_t lastSite = noIndex; // the site of the row before
 };
+
+// The slot of the site with this key and hash, or the free slot where it
+// goes.
+SiteSlot& slotOf(Sites& all, std::string_view name, std::size_t location, std::size_t hash)
+{
+    const std::size_t mask = all.siteSlots.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+        SiteSlot& slot = all.siteSlots[k];
+        if (slot.site == noIndex)
+            return slot;
+        if (slot.hash == hash && all.sites[slot.site].name == name && all.sites[slot.site].locationIndex == location)
+            return slot;
+    }
+}
+
+void makeSiteSlots(Sites& all, std::size_t count)
+{
+    all.siteSlots.assign(std::bit_ceil(std::max<std::size_t>(count, 64)), SiteSlot{});
+    for (std::size_t k = 0; k < all.sites.size(); ++k) {
+        const SiteRows& site = all.sites[k];
+        const std::size_t hash = siteHash(site.name, site.locationIndex);
+        slotOf(all, site.name, site.locationIndex, hash) = SiteSlot{k, hash};
+    }
+}
 
 std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
 {
@@ -191,11 +217,18 @@ std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
             all.locations.push_back(location);
         locationIndex = where->second;
     }
-    const auto [place, added] = all.siteIndex.try_emplace(SiteKey{name, locationIndex}, all.sites.size());
-    if (added)
+    const std::size_t hash = siteHash(name, locationIndex);
+    SiteSlot* slot = &slotOf(all, name, locationIndex, hash);
+    if (slot->site == noIndex) {
+        if (4 * (all.sites.size() + 1) > 3 * all.siteSlots.size()) {
+            makeSiteSlots(all, 2 * all.siteSlots.size());
+            slot = &slotOf(all, name, locationIndex, hash);
+        }
+        *slot = SiteSlot{all.sites.size(), hash};
         all.sites.push_back(SiteRows{name, locationIndex});
-    all.lastSite = place->second;
-    return place->second;
+    }
+    all.lastSite = slot->site;
+    return slot->site;
 }
 
 // Reads one row into the sites, or counts why it is left out.
@@ -354,11 +387,11 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt, bool plai
     ImportedTable imported;
     ImportCounts& counts = imported.counts;
     Sites all;
-    // Growing the index node by node took a tenth of the import of a
-    // million rows; a site takes a few hundred bytes of a table or more.
-    all.siteIndex.reserve(table.bytes.size() / 256);
-    // Nor are the rows and sites copied as they grow: a row of a table takes
-    // a hundred bytes or more, and only the room they take is touched.
+    // A site takes a few hundred bytes of a table or more, a row a hundred
+    // or more: room made at once, so that the slots are not made again and
+    // the rows and sites not copied as they grow; of the rows and sites
+    // only the room they take is touched.
+    makeSiteSlots(all, table.bytes.size() / 256);
     all.rows.reserve(table.bytes.size() / 128);
     all.sites.reserve(table.bytes.size() / 256);
     TableRows rows = rowsOf(table, plainRoutes);

@@ -129,6 +129,35 @@ TEST(SiteMeans, ASiteIsALocationAndASiteName)
     EXPECT_EQ(table.collections[1].sites.at(0).lat, -45.0f);
 }
 
+// Sites met again far down the table, the same names in two locations,
+// and more sites than the index first has room for.
+TEST(SiteMeans, ASiteMetAgainLaterIsTheSameSite)
+{
+    const int sites = 300;
+    std::vector<std::string> rows;
+    for (const char* component : {"A", "B"}) {
+        for (int n = 0; n < sites; ++n) {
+            const int k = component[0] == 'A' ? n : sites - 1 - n;
+            for (const char* location : {"North", "South"})
+                rows.push_back(std::string(location) + "\ts" + std::to_string(k) + "\t45\t10\t" + std::to_string(k) +
+                               "\t" + (location[0] == 'N' ? "1" : "3") + (component[0] == 'A' ? "0" : "1") +
+                               "\t3\t\t" + component + "\t\t\t");
+        }
+    }
+    std::vector<std::string> expected;
+    for (const char* inclinations : {"10", "30"}) {
+        for (int k = 0; k < sites; ++k) {
+            const std::string name = "s" + std::to_string(k) + " " + std::to_string(k) + "/";
+            expected.push_back(name + inclinations + " g");
+            expected.push_back(name + std::to_string(std::stoi(inclinations) + 1) + " g");
+        }
+    }
+    const ImportedTable table = imported(rows);
+    EXPECT_EQ(meansOf(table), expected);
+    EXPECT_EQ(table.counts.siteMeans, 4 * sites);
+    EXPECT_EQ(table.counts.repeated, 0);
+}
+
 TEST(SiteMeans, RowsThatCannotBeImportedAreLeftOutAndCounted)
 {
     struct Case {
