@@ -112,6 +112,7 @@ Tilt tiltOf(std::string_view text, bool plainRoutes)
 std::string sampleListOf(std::string_view samples)
 {
     std::string list;
+    list.reserve(samples.size());
     while (!samples.empty()) {
         const std::size_t colon = samples.find(':');
         std::string_view name = samples.substr(0, colon);
@@ -293,47 +294,55 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     all.rows.push_back(direction);
 }
 
+// The rows of one site looked at for its site means; kept from site to
+// site, so that the import of a million rows makes no lists for each.
+struct SiteChoice {
+    std::vector<std::size_t> rows;             // those in the chosen coordinates, in table order
+    std::vector<std::string_view> components;  // in the order they first appear
+    std::vector<std::size_t> taken;            // one row for each site mean
+};
+
 // The site means of one site: one per component, in the order the
 // components first appear; a row without a component joins the first.
-std::vector<std::size_t> takenRows(const Sites& all, const SiteRows& site, Tilt chosen, ImportCounts& counts)
+// Of each component's rows the first with a VGP is taken, else its first.
+void takeRows(const Sites& all, const SiteRows& site, Tilt chosen, ImportCounts& counts, SiteChoice& choice)
 {
-    std::vector<std::string_view> components;
-    std::vector<std::vector<std::size_t>> groups;
-    std::vector<std::size_t> unnamed;
+    choice.rows.clear();
+    choice.components.clear();
+    choice.taken.clear();
     for (std::size_t k = site.first; k != noIndex; k = all.rows[k].next) {
         const DirectionRow& row = all.rows[k];
         if (row.tilt != Tilt::Unmarked && row.tilt != chosen) {
             ++counts.otherTilt;
             continue;
         }
-        if (row.component.empty()) {
-            unnamed.push_back(k);
-            continue;
-        }
-        const auto known = std::find(components.begin(), components.end(), row.component);
-        if (known == components.end()) {
-            components.push_back(row.component);
-            groups.push_back({k});
-        } else {
-            groups[static_cast<std::size_t>(known - components.begin())].push_back(k);
-        }
+        choice.rows.push_back(k);
+        if (!row.component.empty() &&
+            std::find(choice.components.begin(), choice.components.end(), row.component) == choice.components.end())
+            choice.components.push_back(row.component);
     }
-    if (!unnamed.empty()) {
-        if (groups.empty()) {
-            groups.push_back(std::move(unnamed));
-        } else {
-            std::vector<std::size_t>& first = groups.front();
-            first.insert(first.end(), unnamed.begin(), unnamed.end());
-            std::sort(first.begin(), first.end());
+    if (choice.rows.empty())
+        return;
+    const std::size_t groups = std::max<std::size_t>(choice.components.size(), 1);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const auto inGroup = [&](std::size_t k) {
+            const std::string_view component = all.rows[k].component;
+            return (g == 0 && component.empty()) || (g < choice.components.size() && component == choice.components[g]);
+        };
+        std::size_t first = noIndex, withVgp = noIndex;
+        long members = 0;
+        for (std::size_t k : choice.rows) {
+            if (!inGroup(k))
+                continue;
+            ++members;
+            if (first == noIndex)
+                first = k;
+            if (withVgp == noIndex && all.rows[k].hasVgp)
+                withVgp = k;
         }
+        choice.taken.push_back(withVgp == noIndex ? first : withVgp);
+        counts.repeated += members - 1;
     }
-    std::vector<std::size_t> taken;
-    for (const std::vector<std::size_t>& group : groups) {
-        const auto withVgp = std::find_if(group.begin(), group.end(), [&](std::size_t k) { return all.rows[k].hasVgp; });
-        taken.push_back(withVgp == group.end() ? group.front() : *withVgp);
-        counts.repeated += static_cast<long>(group.size()) - 1;
-    }
-    return taken;
 }
 
 ImportedMean meanOf(const DirectionRow& row, const SiteRows& site, ImportCounts& counts)
@@ -357,11 +366,14 @@ void addCollections(std::string_view location, std::vector<ImportedSite> sites,
 {
     std::vector<ImportedCollection> parts(1);
     std::size_t means = 0;
-    for (ImportedSite& site : sites) {
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+        ImportedSite& site = sites[k];
         if (means > 0 && means + site.means.size() > siteMeansPerCollection) {
             parts.emplace_back();
             means = 0;
         }
+        if (means == 0) // every site has a mean
+            parts.back().sites.reserve(std::min(siteMeansPerCollection, sites.size() - k));
         means += site.means.size();
         parts.back().sites.push_back(std::move(site));
     }
@@ -403,14 +415,20 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt, bool plai
     if (counts.rowsRead == 0)
         stopRun("A tabela não tem linhas de dados depois dos nomes das colunas", table.fileName, table.headerLine);
 
+    SiteChoice choice;
     std::vector<std::vector<ImportedSite>> byLocation(all.locations.size());
+    std::vector<std::size_t> directedSites(all.locations.size());
+    for (const SiteRows& site : all.sites)
+        directedSites[site.locationIndex] += site.first != noIndex;
+    for (std::size_t k = 0; k < all.locations.size(); ++k)
+        byLocation[k].reserve(directedSites[k]);
     for (const SiteRows& site : all.sites) {
         if (site.first == noIndex)
             continue;
         const bool tiltCorrected = tilt == TiltChoice::TiltCorrected ||
                                    (tilt == TiltChoice::EachSite && site.hasTiltCorrected);
-        const std::vector<std::size_t> taken =
-            takenRows(all, site, tiltCorrected ? Tilt::TiltCorrected : Tilt::Geographic, counts);
+        takeRows(all, site, tiltCorrected ? Tilt::TiltCorrected : Tilt::Geographic, counts, choice);
+        const std::vector<std::size_t>& taken = choice.taken;
         if (taken.empty())
             continue;
         const DirectionRow& first = all.rows[taken.front()];
@@ -425,6 +443,7 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt, bool plai
         written.tiltCorrected = tiltCorrected;
         written.lat = first.hasPosition ? first.lat : site.lat;
         written.lon = first.hasPosition ? first.lon : site.lon;
+        written.means.reserve(taken.size());
         for (std::size_t k : taken)
             written.means.push_back(meanOf(all.rows[k], site, counts));
         counts.siteMeans += static_cast<long>(written.means.size());
