@@ -87,9 +87,8 @@ Cell numberOf(std::string_view text, float& value, bool plainRoutes)
 }
 
 // A name goes between double quotes in the data file, on one line, and a
-// site's name ends at a tab on its REM line.
-// A look at each byte: find_first_of searches the set for every byte of the
-// name, which took a tenth of an import.
+// site's name ends at a tab on its REM line. One look at each byte, where
+// find_first_of searched its set for every byte: a tenth of an import.
 bool writableName(std::string_view name)
 {
     return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
