@@ -103,6 +103,13 @@ float readNumber(FieldScanner& scanner);
 float readNumber(FieldScanner& scanner, bool& plain);
 // readText into text, which keeps its storage.
 void readTextInto(FieldScanner& scanner, std::string& text);
+// count number items one after another, as readNumber(scanner, plain)
+// reads them, when each is plain digits (a sign, 1 to 18 digits with at
+// most one point among them, blanks before it) and the run ends within the
+// buffer: their values into values, every item a plain decimal number.
+// False, with nothing taken, for any other run, which is then read item by
+// item.
+bool readPlainNumbers(FieldScanner& scanner, float* values, int count);
 // readText, keeping only the first count characters of the text.
 std::string readTextStart(FieldScanner& scanner, std::size_t count);
 // readTextStart into out (room for count characters); returns how many there are.

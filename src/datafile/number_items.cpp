@@ -90,6 +90,60 @@ float readNumberItem(FieldScanner& scanner, bool keepValue, bool* plain)
 
 } // namespace scannerDetail
 
+// The items walked where they stand, with one commit for the run: each is
+// what readNumberItem takes by its plain digits and takeNumberTerminator
+// after them, the tail included, and a CR is taken with its LF only when
+// that LF is in the buffer too.
+bool readPlainNumbers(FieldScanner& scanner, float* values, int count)
+{
+    if (scanner.plainRoutes)
+        return false;
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* p = data + readPosition(scanner);
+    long lineEnds = 0;
+    // A CR at cr ends a line, and a LF after it goes with it.
+    const auto takeCr = [&](const char* cr) {
+        if (cr + 1 >= end)
+            return false;
+        ++lineEnds;
+        p = cr + 1 + (cr[1] == '\n' ? 1 : 0);
+        return true;
+    };
+    for (int i = 0; i < count; ++i) {
+        while (*p == ' ') // the byte after the buffer's data is no blank
+            ++p;
+        PlainDigits digits;
+        const char* stop = scanPlainDigits(p, digits);
+        if (digits.digitCount == 0 || digits.digitCount > 18 || stop >= end)
+            return false;
+        values[i] = valueOfPlainDigits(digits);
+        p = stop + 1;
+        if (*stop == ',')
+            continue;
+        if (*stop == '\r') {
+            if (!takeCr(stop))
+                return false;
+            continue;
+        }
+        if (*stop != ' ')
+            return false;
+        // The tail: blanks, then a comma or a CR is taken with them.
+        const char* after = p;
+        while (*after == ' ')
+            ++after;
+        if (after >= end)
+            return false;
+        p = after;
+        if (*after == ',')
+            ++p;
+        else if (*after == '\r' && !takeCr(after))
+            return false;
+    }
+    commitTo(scanner, static_cast<std::size_t>(p - data), lineEnds, p[-1] == '\r');
+    return true;
+}
+
 float readNumber(FieldScanner& scanner) { return readNumberItem(scanner, true); }
 
 float readNumber(FieldScanner& scanner, bool& plain) { return readNumberItem(scanner, true, &plain); }

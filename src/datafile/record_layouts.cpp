@@ -5,6 +5,7 @@
 #include "datafile/field_scanner.h"
 #include "datafile/number_conversion.h"
 #include "datafile/plain_items.h"
+#include "datafile/plain_numbers.h"
 #include "datafile/scanner_bytes.h"
 
 namespace talvoren {
@@ -18,58 +19,73 @@ CollectionItems readCollectionItems(FieldScanner& scanner)
     return items;
 }
 
+namespace {
+
+// The number items first to last of a record into numbers[first] on,
+// their forms noted by item number: mostly the run stands plain in the
+// buffer and is read there in one go, otherwise item by item.
+void readNumberRun(FieldScanner& scanner, float* numbers, int first, int last, NotPlainItems& notPlain)
+{
+    if (readPlainNumbers(scanner, numbers + first, last - first + 1))
+        return;
+    for (int item = first; item <= last; ++item) {
+        bool plain = false;
+        numbers[item] = readNumber(scanner, plain);
+        notPlain.note(plain, item);
+    }
+}
+
+} // namespace
+
 // A SIT record is read in four groups: number and date, latitude, longitude,
 // two further values. The degrees items are raw texts because their sign is
 // taken from their first character and the rewrite writes them as read.
 SiteItems readSiteItems(FieldScanner& scanner)
 {
     SiteItems items;
-    items.siteNumber = readNumber(scanner);
-    items.day = readNumber(scanner);
-    items.month = readNumber(scanner);
-    items.year = readNumber(scanner);
-
+    float numbers[13] = {}; // items 1 to 12, the degrees' places unused
+    NotPlainItems notPlain; // not asked for here
+    readNumberRun(scanner, numbers, 1, 4, notPlain);
     items.latDegreesText = readDegreesText(scanner);
-    items.latMinutes = readNumber(scanner);
-    items.latSeconds = readNumber(scanner);
-
+    readNumberRun(scanner, numbers, 6, 7, notPlain);
     items.lonDegreesText = readDegreesText(scanner);
-    items.lonMinutes = readNumber(scanner);
-    items.lonSeconds = readNumber(scanner);
-
-    items.further1 = readNumber(scanner);
-    items.further2 = readNumber(scanner);
+    readNumberRun(scanner, numbers, 9, 12, notPlain);
+    items.siteNumber = numbers[1];
+    items.day = numbers[2];
+    items.month = numbers[3];
+    items.year = numbers[4];
+    items.latMinutes = numbers[6];
+    items.latSeconds = numbers[7];
+    items.lonMinutes = numbers[9];
+    items.lonSeconds = numbers[10];
+    items.further1 = numbers[11];
+    items.further2 = numbers[12];
     return items;
 }
 
 SitePlaceItems readSitePlaceItems(FieldScanner& scanner)
 {
     SitePlaceItems items;
-    const auto number = [&](int item) {
-        bool plain = false;
-        const float value = readNumber(scanner, plain);
-        items.notPlain.note(plain, item);
-        return value;
-    };
+    // The numbers of items 1 to 12 (the degrees' places unused), read in
+    // the runs between the degrees texts.
+    float numbers[13] = {};
+    const auto run = [&](int first, int last) { readNumberRun(scanner, numbers, first, last, items.notPlain); };
     const auto degrees = [&](int item, DegreesItem& degreesItem) {
         readDegreesItem(scanner, degreesItem);
         items.notPlain.note(degreesItem.plainNumber, item);
     };
-    items.siteNumber = number(1);
-    number(2); // the date, read for its form only
-    number(3);
-    number(4);
-
+    run(1, 4); // the site number, then the date, read for its form only
     degrees(5, items.latDegrees);
-    items.latMinutes = number(6);
-    items.latSeconds = number(7);
-
+    run(6, 7);
     degrees(8, items.lonDegrees);
-    items.lonMinutes = number(9);
-    items.lonSeconds = number(10);
-
-    items.further1 = number(11);
-    items.further2 = number(12);
+    run(9, 12);
+    items.siteNumber = numbers[1];
+    items.latMinutes = numbers[6];
+    items.latSeconds = numbers[7];
+    items.lonMinutes = numbers[9];
+    items.lonSeconds = numbers[10];
+    items.further1 = numbers[11];
+    items.further2 = numbers[12];
     return items;
 }
 
@@ -122,17 +138,57 @@ void skipBlockItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 'n', 'n'
 
 void skipSampleItems(FieldScanner& scanner) { skipItemsOf<'t', 'n', 'n', 't', 't', 'n', 'n', 't', 'n', 'n'>(scanner); }
 
+namespace {
+
+// A quoted text item that stands whole in the buffer with no NUL or line
+// end in it, and its tail, read into text where it stands, as readTextInto
+// reads it; false, with nothing taken, for any other item.
+bool readQuotedTextInPlace(FieldScanner& scanner, std::string& text)
+{
+    if (scanner.plainRoutes)
+        return false;
+    const char* data = scanner.buffer.data();
+    const char* end = data + scanner.bufferEnd;
+    const char* p = data + readPosition(scanner);
+    while (*p == ' ') // the byte after the buffer's data is no blank
+        ++p;
+    if (*p != '"')
+        return false;
+    const char* close = scannerDetail::endOfQuotedRun(p + 1, data + scanner.buffer.size());
+    if (close >= end || *close != '"')
+        return false;
+    // The tail: blanks, then a comma, or a CR and the LF of a CR LF pair.
+    const char* next = close + 1;
+    while (*next == ' ')
+        ++next;
+    if (next >= end)
+        return false;
+    long lineEnds = 0;
+    if (*next == ',') {
+        ++next;
+    } else if (*next == '\r') {
+        if (next + 1 >= end)
+            return false;
+        lineEnds = 1;
+        next += next[1] == '\n' ? 2 : 1;
+    }
+    text.assign(p + 1, close);
+    scannerDetail::commitTo(scanner, static_cast<std::size_t>(next - data), lineEnds, next[-1] == '\r');
+    return true;
+}
+
+} // namespace
+
 void readSiteMeanItemsInto(FieldScanner& scanner, SiteMeanItems& items)
 {
     items.notPlain = {};
-    bool plain = false;
-    items.declination = readNumber(scanner, plain);
-    items.notPlain.note(plain, 1);
-    items.inclination = readNumber(scanner, plain);
-    items.notPlain.note(plain, 2);
-    items.alpha95 = readNumber(scanner, plain);
-    items.notPlain.note(plain, 3);
-    readTextInto(scanner, items.sampleList);
+    float numbers[4] = {};
+    readNumberRun(scanner, numbers, 1, 3, items.notPlain);
+    items.declination = numbers[1];
+    items.inclination = numbers[2];
+    items.alpha95 = numbers[3];
+    if (!readQuotedTextInPlace(scanner, items.sampleList))
+        readTextInto(scanner, items.sampleList);
 }
 
 // Blanks before the text are dropped; the first other character starts it
@@ -219,6 +275,19 @@ void readDegreesItem(FieldScanner& scanner, DegreesItem& item)
     // Kept scanned, the number needs no numberFromText with the coordinate:
     // that saves about 5 % of the first pass over the 100 MB file of the
     // benchmarks (medians of 380 against 400 ms).
+    // Mostly, too, the number is plain digits, which need no second look
+    // for their form; at most 15 of them are an exact double, so that the
+    // scanned number made of them rounds once to what the scan's would.
+    scannerDetail::PlainDigits digits;
+    const char* digitsEnd = scannerDetail::scanPlainDigits(text, digits);
+    if (digits.digitCount > 0 && digits.digitCount <= 15 && digitsEnd < end && *digitsEnd == ',') {
+        item.negative = digits.negative;
+        item.plainNumber = true;
+        item.number = ScannedNumber{digits.negative, digits.digits, -digits.fractionCount};
+        item.scanned = true;
+        scannerDetail::commitTo(scanner, static_cast<std::size_t>(digitsEnd + 1 - data), 0, false);
+        return;
+    }
     if (text < end && *text != '&' && !ignoredInNumbers(*text)) {
         const char* stop = scanPlainNumber(text, end, item.number);
         if (stop > text && stop < end && *stop == ',') {
