@@ -231,7 +231,7 @@ int runMain(const std::vector<std::string>& arguments)
         const TiltChoice tilt = parsed.options.tilt == "0"     ? TiltChoice::Geographic
                                 : parsed.options.tilt == "100" ? TiltChoice::TiltCorrected
                                                                : TiltChoice::EachSite;
-        return runImport({parsed.options.importTable, parsed.options.commandTail, tilt});
+        return runImport({parsed.options.importTable, parsed.options.commandTail, tilt, switches.plainRoutes});
     }
     const GuardedFiles guarded = guardedFilesOf(parsed.options.commandTail);
     if (!parsed.options.exportFile.empty() || !parsed.options.meansFile.empty() ||

@@ -12,7 +12,9 @@
 //                            the entry labels' with their caches, the site
 //                            names, the store's lines, the mean report, the
 //                            messages and the site tables' whole tenths),
-//                            the site tables' collection cells, and the
+//                            the site tables' collection cells, an
+//                            imported table's cells and short numbers and
+//                            the whole tenths of the file it writes, and the
 //                            display's lines, circles, text cells,
 //                            small-font texts and clears, pixel by pixel.
 //                            One quick route has no plain twin: the

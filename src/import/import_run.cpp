@@ -27,11 +27,12 @@ bool nameTaken(const std::string& fileName)
     return false;
 }
 
-void writeNewFile(const ImportedTable& imported, const std::string& tableName, const std::string& newFile)
+void writeNewFile(const ImportedTable& imported, const std::string& tableName, const std::string& newFile,
+                  bool plainRoutes)
 {
     FileReplacement replacement = beginReplacement(newFile);
     replacement.mustBeNew = true; // nor may anything take its name while the table is read and written
-    writeImportedDataFile(imported, tableName,
+    writeImportedDataFile(imported, tableName, plainRoutes,
                           [&replacement](std::string_view piece) { writeReplacement(replacement, piece); });
     commitReplacement(replacement, false);
 }
@@ -52,7 +53,7 @@ int runImport(const ImportRequest& request)
                     "guardar; renomeie-a e importe de novo",
                     request.tableFile);
         const TableText table = readTableText(request.tableFile);
-        const ImportedTable imported = chooseSiteMeans(table, request.tilt);
+        const ImportedTable imported = chooseSiteMeans(table, request.tilt, request.plainRoutes);
         const long collections = static_cast<long>(imported.collections.size());
         if (imported.collections.empty()) {
             std::cerr << importSummary(imported.counts, collections, request.tableFile, {});
@@ -62,7 +63,7 @@ int runImport(const ImportRequest& request)
             stopRun("A tabela dá " + std::to_string(collections) + " coleções, mais que as " +
                         std::to_string(mostImportedCollections) + " que os números dos sítios comportam; nada foi gravado",
                     request.tableFile);
-        writeNewFile(imported, tableName, request.newFile);
+        writeNewFile(imported, tableName, request.newFile, request.plainRoutes);
         std::cerr << importSummary(imported.counts, collections, request.tableFile, request.newFile);
     } catch (const RunStop& stop) {
         std::cerr << describeStop(stop) << "\n";

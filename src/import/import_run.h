@@ -13,6 +13,7 @@ struct ImportRequest {
     std::string tableFile;
     std::string newFile;
     TiltChoice tilt = TiltChoice::EachSite;
+    bool plainRoutes = false; // the cells, numbers and texts by their plain routes (see run_switches.h)
 };
 
 // Returns the exit status: 2 when NEWFILE exists (nothing is written), 1

@@ -24,12 +24,14 @@ struct ImportedTable;
 inline constexpr std::size_t mostImportedCollections = 99990;
 
 // The shortest text, without an exponent, that the data file's reading
-// turns back into exactly this binary32 value.
-std::string dataNumberText(float value);
+// turns back into exactly this binary32 value: the fixed form of
+// std::to_chars, or its short twin for whole tenths unless plainRoutes.
+std::string dataNumberText(float value, bool plainRoutes);
 
 // Hands the text on in pieces of about a megabyte. tableName titles every
-// collection as its second text.
-void writeImportedDataFile(const ImportedTable& table, const std::string& tableName,
+// collection as its second text. plainRoutes writes every number by the
+// plain route.
+void writeImportedDataFile(const ImportedTable& table, const std::string& tableName, bool plainRoutes,
                            const std::function<void(std::string_view)>& out);
 
 } // namespace talvoren

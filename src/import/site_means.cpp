@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
+#include "import/short_decimal.h"
 #include "import/table_text.h"
 #include "platform/run_stop.h"
 
@@ -70,12 +72,14 @@ std::string_view cellOf(const TableRow& row, const ColumnPlaces& places, Column 
 
 enum class Cell { Empty, Number, NotANumber };
 
-Cell numberOf(std::string_view text, float& value)
+Cell numberOf(std::string_view text, float& value, bool plainRoutes)
 {
     if (text.empty())
         return Cell::Empty;
     if (text.front() == '+' && text.size() > 1 && text[1] != '-')
         text.remove_prefix(1);
+    if (!plainRoutes && readShortDecimal(text, value))
+        return Cell::Number;
     const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(value))
         return Cell::NotANumber;
@@ -83,15 +87,19 @@ Cell numberOf(std::string_view text, float& value)
 }
 
 // A name goes between double quotes in the data file, on one line, and a
-// site's name ends at a tab on its REM line.
-bool writableName(std::string_view name) { return name.find_first_of("\"\t\r\n") == std::string_view::npos; }
+// site's name ends at a tab on its REM line. One look at each byte, where
+// find_first_of searched its set for every byte: a tenth of an import.
+bool writableName(std::string_view name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
+}
 
 enum class Tilt { Unmarked, Geographic, TiltCorrected, Other };
 
-Tilt tiltOf(std::string_view text)
+Tilt tiltOf(std::string_view text, bool plainRoutes)
 {
     float value = 0;
-    switch (numberOf(text, value)) {
+    switch (numberOf(text, value, plainRoutes)) {
     case Cell::Empty: return Tilt::Unmarked;
     case Cell::NotANumber: return Tilt::Other;
     case Cell::Number: break;
@@ -103,6 +111,7 @@ Tilt tiltOf(std::string_view text)
 std::string sampleListOf(std::string_view samples)
 {
     std::string list;
+    list.reserve(samples.size());
     while (!samples.empty()) {
         const std::size_t colon = samples.find(':');
         std::string_view name = samples.substr(0, colon);
@@ -144,27 +153,52 @@ struct SiteRows {
     std::size_t first = noIndex, last = noIndex; // its direction rows, in table order
 };
 
-// A site by its name and its location's index.
-struct SiteKey {
-    std::string_view name;
-    std::size_t location = 0;
-    bool operator==(const SiteKey&) const = default;
+// The sites by their name and location's index, in a table of slots with
+// the hash of each key beside its site, looked up from the hash's slot on:
+// the nodes of a std::unordered_map were two misses of the caches for each
+// new site, and a tenth of the import of a million rows.
+struct SiteSlot {
+    std::size_t site = noIndex;
+    std::size_t hash = 0;
 };
-struct SiteKeyHash {
-    std::size_t operator()(const SiteKey& key) const
-    {
-        return std::hash<std::string_view>()(key.name) * 31 + key.location;
-    }
-};
+
+std::size_t siteHash(std::string_view name, std::size_t location)
+{
+    return std::hash<std::string_view>()(name) * 31 + location;
+}
 
 struct Sites {
     std::vector<SiteRows> sites;
     std::vector<DirectionRow> rows;
     std::vector<std::string_view> locations;
-    std::unordered_map<SiteKey, std::size_t, SiteKeyHash> siteIndex;
+    std::vector<SiteSlot> siteSlots; // a power of two of them, at most three quarters taken
     std::unordered_map<std::string_view, std::size_t> locationIndex;
     std::size_t lastSite = noIndex; // the site of the row before
 };
+
+// The slot of the site with this key and hash, or the free slot where it
+// goes.
+SiteSlot& slotOf(Sites& all, std::string_view name, std::size_t location, std::size_t hash)
+{
+    const std::size_t mask = all.siteSlots.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+        SiteSlot& slot = all.siteSlots[k];
+        if (slot.site == noIndex)
+            return slot;
+        if (slot.hash == hash && all.sites[slot.site].name == name && all.sites[slot.site].locationIndex == location)
+            return slot;
+    }
+}
+
+void makeSiteSlots(Sites& all, std::size_t count)
+{
+    all.siteSlots.assign(std::bit_ceil(std::max<std::size_t>(count, 64)), SiteSlot{});
+    for (std::size_t k = 0; k < all.sites.size(); ++k) {
+        const SiteRows& site = all.sites[k];
+        const std::size_t hash = siteHash(site.name, site.locationIndex);
+        slotOf(all, site.name, site.locationIndex, hash) = SiteSlot{k, hash};
+    }
+}
 
 std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
 {
@@ -174,20 +208,34 @@ std::size_t siteOf(Sites& all, std::string_view location, std::string_view name)
         if (last.name == name && all.locations[last.locationIndex] == location)
             return all.lastSite;
     }
-    const auto [where, newLocation] = all.locationIndex.try_emplace(location, all.locations.size());
-    if (newLocation)
-        all.locations.push_back(location);
-    const auto [place, added] = all.siteIndex.try_emplace(SiteKey{name, where->second}, all.sites.size());
-    if (added)
-        all.sites.push_back(SiteRows{name, where->second});
-    all.lastSite = place->second;
-    return place->second;
+    std::size_t locationIndex = noIndex;
+    if (all.lastSite != noIndex && all.locations[all.sites[all.lastSite].locationIndex] == location) {
+        locationIndex = all.sites[all.lastSite].locationIndex; // and so are a location's sites
+    } else {
+        const auto [where, newLocation] = all.locationIndex.try_emplace(location, all.locations.size());
+        if (newLocation)
+            all.locations.push_back(location);
+        locationIndex = where->second;
+    }
+    const std::size_t hash = siteHash(name, locationIndex);
+    SiteSlot* slot = &slotOf(all, name, locationIndex, hash);
+    if (slot->site == noIndex) {
+        if (4 * (all.sites.size() + 1) > 3 * all.siteSlots.size()) {
+            makeSiteSlots(all, 2 * all.siteSlots.size());
+            slot = &slotOf(all, name, locationIndex, hash);
+        }
+        *slot = SiteSlot{all.sites.size(), hash};
+        all.sites.push_back(SiteRows{name, locationIndex});
+    }
+    all.lastSite = slot->site;
+    return slot->site;
 }
 
 // Reads one row into the sites, or counts why it is left out.
-void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, ImportCounts& counts)
+void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, ImportCounts& counts, bool plainRoutes)
 {
     const auto cell = [&](Column column) { return cellOf(row, places, column); };
+    const auto numberIn = [&](Column column, float& value) { return numberOf(cell(column), value, plainRoutes); };
     if (cell(Column::Quality) == "b") {
         ++counts.markedBad;
         return;
@@ -201,16 +249,16 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     }
     DirectionRow direction;
     float lat = 0, lon = 0;
-    const Cell latCell = numberOf(cell(Column::Lat), lat);
-    const Cell lonCell = numberOf(cell(Column::Lon), lon);
+    const Cell latCell = numberIn(Column::Lat, lat);
+    const Cell lonCell = numberIn(Column::Lon, lon);
     if (latCell == Cell::NotANumber || lonCell == Cell::NotANumber || std::fabs(lat) > 90.0f) {
         ++counts.badValue;
         return;
     }
     direction.hasPosition = latCell == Cell::Number && lonCell == Cell::Number;
-    const Cell decCell = numberOf(cell(Column::Dec), direction.declination);
-    const Cell incCell = numberOf(cell(Column::Inc), direction.inclination);
-    const Cell alphaCell = numberOf(cell(Column::Alpha95), direction.alpha95);
+    const Cell decCell = numberIn(Column::Dec, direction.declination);
+    const Cell incCell = numberIn(Column::Inc, direction.inclination);
+    const Cell alphaCell = numberIn(Column::Alpha95, direction.alpha95);
     const bool hasDirection = decCell != Cell::Empty && incCell != Cell::Empty;
     if (hasDirection && (decCell == Cell::NotANumber || incCell == Cell::NotANumber ||
                          alphaCell == Cell::NotANumber || std::fabs(direction.inclination) > 90.0f)) {
@@ -231,7 +279,7 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     direction.lat = lat;
     direction.lon = lon;
     direction.hasAlpha95 = alphaCell == Cell::Number;
-    direction.tilt = tiltOf(cell(Column::Tilt));
+    direction.tilt = tiltOf(cell(Column::Tilt), plainRoutes);
     direction.hasVgp = !cell(Column::VgpLat).empty();
     direction.component = cell(Column::Component);
     direction.samples = samples;
@@ -245,47 +293,55 @@ void takeRow(const TableRow& row, const ColumnPlaces& places, Sites& all, Import
     all.rows.push_back(direction);
 }
 
+// The rows of one site looked at for its site means; kept from site to
+// site, so that the import of a million rows makes no lists for each.
+struct SiteChoice {
+    std::vector<std::size_t> rows;             // those in the chosen coordinates, in table order
+    std::vector<std::string_view> components;  // in the order they first appear
+    std::vector<std::size_t> taken;            // one row for each site mean
+};
+
 // The site means of one site: one per component, in the order the
 // components first appear; a row without a component joins the first.
-std::vector<std::size_t> takenRows(const Sites& all, const SiteRows& site, Tilt chosen, ImportCounts& counts)
+// Of each component's rows the first with a VGP is taken, else its first.
+void takeRows(const Sites& all, const SiteRows& site, Tilt chosen, ImportCounts& counts, SiteChoice& choice)
 {
-    std::vector<std::string_view> components;
-    std::vector<std::vector<std::size_t>> groups;
-    std::vector<std::size_t> unnamed;
+    choice.rows.clear();
+    choice.components.clear();
+    choice.taken.clear();
     for (std::size_t k = site.first; k != noIndex; k = all.rows[k].next) {
         const DirectionRow& row = all.rows[k];
         if (row.tilt != Tilt::Unmarked && row.tilt != chosen) {
             ++counts.otherTilt;
             continue;
         }
-        if (row.component.empty()) {
-            unnamed.push_back(k);
-            continue;
-        }
-        const auto known = std::find(components.begin(), components.end(), row.component);
-        if (known == components.end()) {
-            components.push_back(row.component);
-            groups.push_back({k});
-        } else {
-            groups[static_cast<std::size_t>(known - components.begin())].push_back(k);
-        }
+        choice.rows.push_back(k);
+        if (!row.component.empty() &&
+            std::find(choice.components.begin(), choice.components.end(), row.component) == choice.components.end())
+            choice.components.push_back(row.component);
     }
-    if (!unnamed.empty()) {
-        if (groups.empty()) {
-            groups.push_back(std::move(unnamed));
-        } else {
-            std::vector<std::size_t>& first = groups.front();
-            first.insert(first.end(), unnamed.begin(), unnamed.end());
-            std::sort(first.begin(), first.end());
+    if (choice.rows.empty())
+        return;
+    const std::size_t groups = std::max<std::size_t>(choice.components.size(), 1);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const auto inGroup = [&](std::size_t k) {
+            const std::string_view component = all.rows[k].component;
+            return (g == 0 && component.empty()) || (g < choice.components.size() && component == choice.components[g]);
+        };
+        std::size_t first = noIndex, withVgp = noIndex;
+        long members = 0;
+        for (std::size_t k : choice.rows) {
+            if (!inGroup(k))
+                continue;
+            ++members;
+            if (first == noIndex)
+                first = k;
+            if (withVgp == noIndex && all.rows[k].hasVgp)
+                withVgp = k;
         }
+        choice.taken.push_back(withVgp == noIndex ? first : withVgp);
+        counts.repeated += members - 1;
     }
-    std::vector<std::size_t> taken;
-    for (const std::vector<std::size_t>& group : groups) {
-        const auto withVgp = std::find_if(group.begin(), group.end(), [&](std::size_t k) { return all.rows[k].hasVgp; });
-        taken.push_back(withVgp == group.end() ? group.front() : *withVgp);
-        counts.repeated += static_cast<long>(group.size()) - 1;
-    }
-    return taken;
 }
 
 ImportedMean meanOf(const DirectionRow& row, const SiteRows& site, ImportCounts& counts)
@@ -309,11 +365,14 @@ void addCollections(std::string_view location, std::vector<ImportedSite> sites,
 {
     std::vector<ImportedCollection> parts(1);
     std::size_t means = 0;
-    for (ImportedSite& site : sites) {
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+        ImportedSite& site = sites[k];
         if (means > 0 && means + site.means.size() > siteMeansPerCollection) {
             parts.emplace_back();
             means = 0;
         }
+        if (means == 0) // every site has a mean
+            parts.back().sites.reserve(std::min(siteMeansPerCollection, sites.size() - k));
         means += site.means.size();
         parts.back().sites.push_back(std::move(site));
     }
@@ -333,32 +392,42 @@ std::string siteLabel(const Sites& all, const SiteRows& site)
 
 } // namespace
 
-ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
+ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt, bool plainRoutes)
 {
     const ColumnPlaces places = columnPlaces(table);
     ImportedTable imported;
     ImportCounts& counts = imported.counts;
     Sites all;
-    // Growing the index node by node took a tenth of the import of a
-    // million rows; a site takes a few hundred bytes of a table or more.
-    all.siteIndex.reserve(table.bytes.size() / 256);
-    TableRows rows = rowsOf(table);
+    // A site takes a few hundred bytes of a table or more, a row a hundred
+    // or more: room made at once, so that the slots are not made again and
+    // the rows and sites not copied as they grow; of the rows and sites
+    // only the room they take is touched.
+    makeSiteSlots(all, table.bytes.size() / 256);
+    all.rows.reserve(table.bytes.size() / 128);
+    all.sites.reserve(table.bytes.size() / 256);
+    TableRows rows = rowsOf(table, plainRoutes);
     TableRow row;
     while (nextRow(rows, row)) {
         ++counts.rowsRead;
-        takeRow(row, places, all, counts);
+        takeRow(row, places, all, counts, plainRoutes);
     }
     if (counts.rowsRead == 0)
         stopRun("A tabela não tem linhas de dados depois dos nomes das colunas", table.fileName, table.headerLine);
 
+    SiteChoice choice;
     std::vector<std::vector<ImportedSite>> byLocation(all.locations.size());
+    std::vector<std::size_t> directedSites(all.locations.size());
+    for (const SiteRows& site : all.sites)
+        directedSites[site.locationIndex] += site.first != noIndex;
+    for (std::size_t k = 0; k < all.locations.size(); ++k)
+        byLocation[k].reserve(directedSites[k]);
     for (const SiteRows& site : all.sites) {
         if (site.first == noIndex)
             continue;
         const bool tiltCorrected = tilt == TiltChoice::TiltCorrected ||
                                    (tilt == TiltChoice::EachSite && site.hasTiltCorrected);
-        const std::vector<std::size_t> taken =
-            takenRows(all, site, tiltCorrected ? Tilt::TiltCorrected : Tilt::Geographic, counts);
+        takeRows(all, site, tiltCorrected ? Tilt::TiltCorrected : Tilt::Geographic, counts, choice);
+        const std::vector<std::size_t>& taken = choice.taken;
         if (taken.empty())
             continue;
         const DirectionRow& first = all.rows[taken.front()];
@@ -373,6 +442,7 @@ ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt)
         written.tiltCorrected = tiltCorrected;
         written.lat = first.hasPosition ? first.lat : site.lat;
         written.lon = first.hasPosition ? first.lon : site.lon;
+        written.means.reserve(taken.size());
         for (std::size_t k : taken)
             written.means.push_back(meanOf(all.rows[k], site, counts));
         counts.siteMeans += static_cast<long>(written.means.size());

@@ -59,7 +59,8 @@ struct ImportedTable {
 };
 
 // Stops the run (the table's name and header line) when a required column
-// is missing or the table has no data rows.
-ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt);
+// is missing or the table has no data rows. plainRoutes reads every cell
+// and number by the general routes alone.
+ImportedTable chooseSiteMeans(const TableText& table, TiltChoice tilt, bool plainRoutes);
 
 } // namespace talvoren

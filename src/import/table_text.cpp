@@ -1,6 +1,7 @@
 #include "import/table_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,10 @@
 #include <cerrno>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/descriptor.h"
 #include "platform/file_errors.h"
@@ -53,14 +58,22 @@ void takeLineEnds(std::string& bytes, const std::string& fileName)
     if (first == std::string::npos)
         return;
     const bool crlf = first > 0 && bytes[first - 1] == '\r';
-    for (std::size_t at = first; at != std::string::npos; at = bytes.find('\n', at + 1)) {
-        if ((at > 0 && bytes[at - 1] == '\r') != crlf)
-            stopRun(std::string("A tabela mistura finais de linha ") + (crlf ? "CR LF e LF" : "LF e CR LF") +
-                        "; grave-a com um só tipo de final de linha",
-                    fileName, lineAt(bytes, at));
-    }
-    if (!crlf)
+    const auto mixed = [&](std::size_t at) {
+        stopRun(std::string("A tabela mistura finais de linha ") + (crlf ? "CR LF e LF" : "LF e CR LF") +
+                    "; grave-a com um só tipo de final de linha",
+                fileName, lineAt(bytes, at));
+    };
+    if (!crlf) {
+        // One search, where a search for every line end took a tenth of an
+        // import of a million rows.
+        if (const std::size_t cr = bytes.find("\r\n", first); cr != std::string::npos)
+            mixed(cr + 1);
         return;
+    }
+    for (std::size_t at = first; at != std::string::npos; at = bytes.find('\n', at + 1)) {
+        if (at == 0 || bytes[at - 1] != '\r')
+            mixed(at);
+    }
     std::size_t kept = 0;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')
@@ -93,6 +106,47 @@ std::size_t splitTabs(std::string_view bytes, std::size_t at, std::vector<std::s
             break;
         start = tab + 1;
     }
+    return end == bytes.size() ? end : end + 1;
+}
+
+// Most cells have no blank at either end.
+std::string_view trimmedCell(const char* first, const char* last)
+{
+    const std::string_view cell(first, static_cast<std::size_t>(last - first));
+    return cell.empty() || (cell.front() != ' ' && cell.back() != ' ') ? cell : trimmed(cell);
+}
+
+// The same cells as splitTabs, the tabs of a line found sixteen bytes at a
+// compare instead of by a search for each cell, most of which are a few
+// bytes long: the search of every cell took a fifth of an import.
+std::size_t splitTabsByMasks(std::string_view bytes, std::size_t at, std::vector<std::string_view>& cells)
+{
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos)
+        end = bytes.size();
+    const char* p = bytes.data() + at;
+    const char* const lineEnd = bytes.data() + end;
+    const char* cellStart = p;
+#if defined(__SSE2__)
+    const __m128i tabs = _mm_set1_epi8('\t');
+    for (; lineEnd - p >= 16; p += 16) {
+        auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), tabs)));
+        while (found != 0) {
+            const char* const tab = p + std::countr_zero(found);
+            cells.push_back(trimmedCell(cellStart, tab));
+            cellStart = tab + 1;
+            found &= found - 1;
+        }
+    }
+#endif
+    for (; p < lineEnd; ++p) {
+        if (*p == '\t') {
+            cells.push_back(trimmedCell(cellStart, p));
+            cellStart = p + 1;
+        }
+    }
+    cells.push_back(trimmedCell(cellStart, lineEnd));
     return end == bytes.size() ? end : end + 1;
 }
 
@@ -208,7 +262,10 @@ TableText tableTextOf(std::string bytes, const std::string& fileName)
 
 TableText readTableText(const std::string& fileName) { return tableTextOf(wholeFile(fileName), fileName); }
 
-TableRows rowsOf(const TableText& table) { return {&table, table.dataStart, table.headerLine + 1, {}}; }
+TableRows rowsOf(const TableText& table, bool plainRoutes)
+{
+    return {&table, table.dataStart, table.headerLine + 1, plainRoutes, {}};
+}
 
 bool nextRow(TableRows& rows, TableRow& row)
 {
@@ -218,7 +275,7 @@ bool nextRow(TableRows& rows, TableRow& row)
         row.storedCells.clear();
         row.line = rows.line;
         if (rows.table->kind == TableKind::MagicSites) {
-            rows.at = splitTabs(text, rows.at, row.cells);
+            rows.at = rows.plainRoutes ? splitTabs(text, rows.at, row.cells) : splitTabsByMasks(text, rows.at, row.cells);
             ++rows.line;
         } else {
             rows.at = splitCsv(text, rows.at, row, rows.unquoted, rows.line, rows.table->fileName);

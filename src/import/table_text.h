@@ -46,9 +46,10 @@ struct TableRows {
     const TableText* table = nullptr;
     std::size_t at = 0;
     long line = 0;
+    bool plainRoutes = false; // a MagIC line's cells by one search for each
     std::deque<std::string> unquoted; // never moved: the cells' views stay good
 };
-TableRows rowsOf(const TableText& table);
+TableRows rowsOf(const TableText& table, bool plainRoutes);
 bool nextRow(TableRows& rows, TableRow& row);
 
 } // namespace talvoren

@@ -22,11 +22,14 @@
 namespace talvoren {
 namespace {
 
+// The quick routes' text, checked against the plain routes'.
 std::string writtenText(const ImportedTable& table, const std::string& tableName = "t.txt")
 {
-    std::string text;
-    writeImportedDataFile(table, tableName, [&text](std::string_view piece) { text += piece; });
-    return text;
+    std::string texts[2];
+    for (const bool plainRoutes : {false, true})
+        writeImportedDataFile(table, tableName, plainRoutes, [&](std::string_view piece) { texts[plainRoutes] += piece; });
+    EXPECT_EQ(texts[0], texts[1]) << "the quick routes write what the plain ones write";
+    return texts[0];
 }
 
 std::vector<SitePoleRow> readBack(const std::string& text)
@@ -107,21 +110,40 @@ TEST(ImportedDataFile, RandomValuesReadBackAsTheSameSinglePrecisionValues)
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const ImportedSite& written = collection.sites[k];
             EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[k].siteLat), std::bit_cast<std::uint32_t>(written.lat))
-                << dataNumberText(written.lat);
-            EXPECT_EQ(rows[k].siteLon, written.lon) << dataNumberText(written.lon);
-            EXPECT_EQ(rows[k].declination, written.means[0].declination) << dataNumberText(written.means[0].declination);
+                << dataNumberText(written.lat, true);
+            EXPECT_EQ(rows[k].siteLon, written.lon) << dataNumberText(written.lon, true);
+            EXPECT_EQ(rows[k].declination, written.means[0].declination) << dataNumberText(written.means[0].declination, true);
             EXPECT_EQ(rows[k].inclination, written.means[0].inclination);
-            EXPECT_EQ(rows[k].alpha95, written.means[0].alpha95) << dataNumberText(written.means[0].alpha95);
+            EXPECT_EQ(rows[k].alpha95, written.means[0].alpha95) << dataNumberText(written.means[0].alpha95, true);
         }
     }
 }
 
 TEST(ImportedDataFile, NumberTextsAreShortAndHaveNoExponent)
 {
-    EXPECT_EQ(dataNumberText(45.1f), "45.1");
-    EXPECT_EQ(dataNumberText(-0.0f), "0");
-    EXPECT_EQ(dataNumberText(1e-5f), "0.00001");
-    EXPECT_EQ(dataNumberText(1e10f), "10000000000");
+    for (const bool plainRoutes : {false, true}) {
+        EXPECT_EQ(dataNumberText(45.1f, plainRoutes), "45.1");
+        EXPECT_EQ(dataNumberText(-0.0f, plainRoutes), "0");
+        EXPECT_EQ(dataNumberText(-12.0f, plainRoutes), "-12");
+        EXPECT_EQ(dataNumberText(1e-5f, plainRoutes), "0.00001");
+        EXPECT_EQ(dataNumberText(1e10f, plainRoutes), "10000000000");
+    }
+}
+
+// The short route of whole tenths over its whole domain, and the binary32
+// values on either side of each, against the fixed form of std::to_chars.
+TEST(ImportedDataFile, WholeTenthsTakeTheTextOfTheFixedForm)
+{
+    long differences = 0;
+    for (long k = -999999; k <= 999999; ++k) {
+        const auto nearest = static_cast<float>(static_cast<double>(k) / 10.0);
+        for (const float value : {nearest, std::nextafter(nearest, -INFINITY), std::nextafter(nearest, INFINITY)}) {
+            if (dataNumberText(value, false) != dataNumberText(value, true) && ++differences <= 5)
+                ADD_FAILURE() << k << ": " << dataNumberText(value, false) << " against "
+                              << dataNumberText(value, true);
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "import/import_summary.h"
+#include "import/imported_data_file.h"
 #include "import/table_text.h"
 #include "platform/run_stop.h"
 #include "test_support.h"
@@ -28,9 +30,22 @@ std::string magicTable(const std::vector<std::string>& rows)
     return text;
 }
 
+// The whole of a choice, as the data file that writes it and the summary.
+std::string choiceText(const ImportedTable& table)
+{
+    std::string text = importSummary(table.counts, static_cast<long>(table.collections.size()), "t.txt", "novo.dat");
+    writeImportedDataFile(table, "t.txt", true, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+// The quick routes' choice, checked against the plain routes'.
 ImportedTable imported(const std::vector<std::string>& rows, TiltChoice tilt = TiltChoice::EachSite)
 {
-    return chooseSiteMeans(tableTextOf(magicTable(rows), "t.txt"), tilt);
+    const TableText table = tableTextOf(magicTable(rows), "t.txt");
+    ImportedTable chosen = chooseSiteMeans(table, tilt, false);
+    EXPECT_EQ(choiceText(chosen), choiceText(chooseSiteMeans(table, tilt, true)))
+        << "the quick routes choose what the plain ones choose";
+    return chosen;
 }
 
 // Each site mean as "site dec/inc" and "g" or "t", in file order.
@@ -112,6 +127,35 @@ TEST(SiteMeans, ASiteIsALocationAndASiteName)
     EXPECT_EQ(table.collections[0].sites.size(), 2u);
     EXPECT_EQ(table.collections[1].title, "South");
     EXPECT_EQ(table.collections[1].sites.at(0).lat, -45.0f);
+}
+
+// Sites met again far down the table, the same names in two locations,
+// and more sites than the index first has room for.
+TEST(SiteMeans, ASiteMetAgainLaterIsTheSameSite)
+{
+    const int sites = 300;
+    std::vector<std::string> rows;
+    for (const char* component : {"A", "B"}) {
+        for (int n = 0; n < sites; ++n) {
+            const int k = component[0] == 'A' ? n : sites - 1 - n;
+            for (const char* location : {"North", "South"})
+                rows.push_back(std::string(location) + "\ts" + std::to_string(k) + "\t45\t10\t" + std::to_string(k) +
+                               "\t" + (location[0] == 'N' ? "1" : "3") + (component[0] == 'A' ? "0" : "1") +
+                               "\t3\t\t" + component + "\t\t\t");
+        }
+    }
+    std::vector<std::string> expected;
+    for (const char* inclinations : {"10", "30"}) {
+        for (int k = 0; k < sites; ++k) {
+            const std::string name = "s" + std::to_string(k) + " " + std::to_string(k) + "/";
+            expected.push_back(name + inclinations + " g");
+            expected.push_back(name + std::to_string(std::stoi(inclinations) + 1) + " g");
+        }
+    }
+    const ImportedTable table = imported(rows);
+    EXPECT_EQ(meansOf(table), expected);
+    EXPECT_EQ(table.counts.siteMeans, 4 * sites);
+    EXPECT_EQ(table.counts.repeated, 0);
 }
 
 TEST(SiteMeans, RowsThatCannotBeImportedAreLeftOutAndCounted)
@@ -250,7 +294,7 @@ TEST(SiteMeans, ATableWithoutItsColumnsOrRowsIsRefusedAtItsHeader)
     };
     for (const Case& c : cases) {
         const RunStop stop =
-            testing::stopOf([&] { chooseSiteMeans(tableTextOf(c.text, "t.txt"), TiltChoice::EachSite); });
+            testing::stopOf([&] { chooseSiteMeans(tableTextOf(c.text, "t.txt"), TiltChoice::EachSite, false); });
         EXPECT_EQ(stop.message, c.message) << c.text;
         EXPECT_EQ(stop.fileName, "t.txt");
         EXPECT_EQ(stop.line, c.line);

@@ -23,16 +23,26 @@ struct Read {
     std::vector<long> lines;
 };
 
-Read readAll(const std::string& bytes)
+Read readAll(const std::string& bytes, bool plainRoutes)
 {
     const TableText table = tableTextOf(bytes, "t.txt");
     Read read{table.kind, table.columns, {}, {}};
-    TableRows rows = rowsOf(table);
+    TableRows rows = rowsOf(table, plainRoutes);
     TableRow row;
     while (nextRow(rows, row)) {
         read.rows.emplace_back(row.cells.begin(), row.cells.end());
         read.lines.push_back(row.line);
     }
+    return read;
+}
+
+// The quick routes' rows, checked against the plain routes'.
+Read readAll(const std::string& bytes)
+{
+    Read read = readAll(bytes, false);
+    const Read plain = readAll(bytes, true);
+    EXPECT_EQ(read.rows, plain.rows) << "the quick routes cut the cells the plain ones cut";
+    EXPECT_EQ(read.lines, plain.lines);
     return read;
 }
 
@@ -58,6 +68,32 @@ TEST(TableText, EveryLineEndAndAByteOrderMarkReadAlike)
         EXPECT_EQ(read.rows, (std::vector<Cells>{{"A1", "45.5", "10", "", ""}, {"B2", "-3"}}));
         EXPECT_EQ(read.lines, (std::vector<long>{3, 4}));
     }
+}
+
+// Lines of every length up to a few compares of sixteen bytes, their tabs
+// and blanks at every place: each is made of known cells, which come back.
+TEST(TableText, MagicCellsComeBackWhereverTheirTabsFall)
+{
+    const std::string pieces[] = {"", "a", "45.5", "Location 12", "s1a1:s1b1:s1c1", "x y"};
+    const std::string pads[] = {"", " ", "  "};
+    std::string table = "tab\tsites\nsite\n";
+    std::vector<Cells> made;
+    std::size_t mix = 0;
+    for (std::size_t count = 1; count <= 12; ++count) {
+        for (std::size_t shift = 0; shift < 17; ++shift) {
+            Cells cells;
+            std::string line;
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::string& cell = k == 0 ? "c" + std::string(shift, 'z') : pieces[(mix += 7) % 6];
+                cells.push_back(cell);
+                line += (k == 0 ? "" : "\t") + pads[mix % 3] + cell + pads[(mix / 3) % 3];
+            }
+            made.push_back(cells);
+            table += line + "\n";
+        }
+    }
+    const Read read = readAll(table);
+    EXPECT_EQ(read.rows, made);
 }
 
 TEST(TableText, CsvCellsMayHoldCommasQuotesAndLineEndsInQuotes)
