@@ -375,12 +375,7 @@ FieldScanner scannerOfDataFile(const std::string& fileName, bool plainRoutes)
         // its end: it is read whole, then scanned in memory.
         FieldScanner pipe = openScanner(fileName);
         std::string text;
-        std::vector<char> block(std::size_t{1} << 16);
-        const int error = readAll(pipe.fd, atReadPosition, block, [&](std::string_view piece) {
-            text.append(piece);
-            return true;
-        });
-        if (error != 0)
+        if (const int error = readAllInto(pipe.fd, atReadPosition, text); error != 0)
             stopOnFileError(error, fileName);
         closeScanner(pipe);
         return dataTextScanner(std::move(text), fileName);

@@ -35,12 +35,7 @@ std::string wholeFile(const std::string& fileName)
     const bool regular = ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode);
     std::string bytes;
     bytes.reserve(regular ? static_cast<std::size_t>(status.st_size) : 0);
-    std::vector<char> block(std::size_t{1} << 16);
-    const int error = readAll(file.fd, atReadPosition, block, [&](std::string_view piece) {
-        bytes.append(piece);
-        return true;
-    });
-    if (error != 0)
+    if (const int error = readAllInto(file.fd, atReadPosition, bytes); error != 0)
         stopOnFileError(error, fileName);
     return bytes;
 }

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvoren {
 
@@ -63,6 +65,16 @@ int readAll(int fd, off_t offset, std::span<char> block, Take&& take)
         if (offset != atReadPosition)
             offset += got;
     }
+}
+
+// readAll appending every piece to bytes, 64 KiB a read.
+inline int readAllInto(int fd, off_t offset, std::string& bytes)
+{
+    std::vector<char> block(std::size_t{1} << 16);
+    return readAll(fd, offset, block, [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
 }
 
 } // namespace talvoren

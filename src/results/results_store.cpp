@@ -28,7 +28,6 @@ namespace talvoren {
 namespace {
 
 constexpr std::string_view anglePattern = "####.#";
-constexpr std::size_t readBlockSize = 64 * 1024;
 // A store replaced or removed by the run that held it between our open and
 // our lock is opened again; a name that keeps changing under us is given up.
 constexpr int lockAttempts = 8;
@@ -391,12 +390,7 @@ bool isEmpty(const ResultsStore& store) { return lengthOf(store.file.fd) == 0; }
 StoredResults readStore(const ResultsStore& store, bool plainRoutes)
 {
     std::string bytes;
-    std::vector<char> block(readBlockSize);
-    const int error = readAll(store.file.fd, 0, block, [&](std::string_view piece) {
-        bytes.append(piece);
-        return true;
-    });
-    if (error != 0)
+    if (const int error = readAllInto(store.file.fd, 0, bytes); error != 0)
         stopOnFileError(error, resultsStoreName);
     return readStoredResults(std::move(bytes), resultsStoreName, plainRoutes);
 }
