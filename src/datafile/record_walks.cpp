@@ -448,13 +448,17 @@ template <bool reading, char... items>
 // bit per byte in two words, the lowest bit of the first for its first byte.
 struct LineBytes {
     std::uint64_t quotes[2] = {};
-    std::uint64_t ends[2] = {};       // blanks, commas and control bytes: where a number stops
-    std::uint64_t nonNumbers[2] = {}; // bytes other than '+' to '9'
-    int lineEnd = 128;                // the first control byte, where the line's CR should stand
+    // Where a number stops: reading, at blanks, commas and control bytes,
+    // and its bytes are left to the conversion; skipping, at any byte that
+    // is not one of '+' to '9' but the comma, and the stop must be a blank,
+    // a comma or the CR, so that the number is those bytes only.
+    std::uint64_t numberStops[2] = {};
+    int lineEnd = 128; // the first control byte, where the line's CR should stand
 };
 
 // Classifies 16 bytes at a time from p up to the chunk that holds the first
 // control byte (CR, LF, NUL, tab and the others below a blank).
+template <bool reading>
 [[gnu::always_inline]] inline LineBytes lineBytesAt(const char* p)
 {
     LineBytes bytes;
@@ -466,13 +470,16 @@ struct LineBytes {
             return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags)));
         };
         const __m128i controls = _mm_cmpeq_epi8(_mm_max_epu8(chunk, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-        const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
-        const __m128i numberish = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
         const int word = part / 4;
         const int shift = 16 * (part % 4);
         bytes.quotes[word] |= bits(same('"')) << shift;
-        bytes.ends[word] |= bits(_mm_or_si128(_mm_or_si128(same(' '), same(',')), controls)) << shift;
-        bytes.nonNumbers[word] |= bits(_mm_xor_si128(numberish, _mm_set1_epi8(-1))) << shift;
+        if constexpr (reading) {
+            bytes.numberStops[word] |= bits(_mm_or_si128(_mm_or_si128(same(' '), same(',')), controls)) << shift;
+        } else {
+            const __m128i fromPlus = _mm_sub_epi8(chunk, _mm_set1_epi8('+'));
+            const __m128i numberish = _mm_cmpeq_epi8(_mm_min_epu8(fromPlus, _mm_set1_epi8(14)), fromPlus);
+            bytes.numberStops[word] |= (~bits(_mm_andnot_si128(same(','), numberish)) & 0xFFFFu) << shift;
+        }
         const std::uint64_t controlBits = bits(controls);
         if (controlBits != 0) {
             bytes.lineEnd = 16 * part + std::countr_zero(controlBits);
@@ -495,19 +502,6 @@ struct LineBytes {
     return high != 0 ? 64 + std::countr_zero(high) : 128;
 }
 
-// Whether mask has a bit from `from` up to (not including) `to`, both at most 128.
-[[gnu::always_inline]] inline bool anyLineBitBetween(const std::uint64_t (&mask)[2], int from, int to)
-{
-    const auto within = [](std::uint64_t word, int a, int b) { // 0 <= a < b <= 64
-        return (word >> a << (64 - (b - a))) != 0;
-    };
-    if (to <= 64)
-        return within(mask[0], from, to);
-    if (from >= 64)
-        return within(mask[1], from - 64, to - 64);
-    return within(mask[0], from, 64) || within(mask[1], 0, to - 64);
-}
-
 // A record in the form the program writes, from a quoted text at the read
 // position to its line's CR within 128 bytes, with no other byte below a
 // blank (a tab in a text leaves the line to the walk over either form):
@@ -523,6 +517,11 @@ struct LineBytes {
 // the first pass from 332 M to 292 M (the sample records skipped from 79 M
 // to 47 M, the block records from 23 M to 15 M), and those of the rewrite
 // from 383 M to 338 M (the sample records read from 113 M to 78 M).
+// Skipping, a number ends at its first byte that is not a number byte,
+// which must then be its separator, instead of at its separator with its
+// bytes looked over again: the skips of that file's sample records took
+// 46 M instructions instead of 38 M, its block records 14 M instead of
+// 11 M, and the first pass over the normalised 100 MB file 2 % longer.
 template <bool reading, char... items>
 [[gnu::always_inline]] inline bool takeQuotedLineOf(FieldScanner& scanner, std::string_view* texts, float* numbers)
 {
@@ -532,7 +531,7 @@ template <bool reading, char... items>
     const char* line = data + readPosition(scanner);
     if (line + 128 > limit)
         return false;
-    const LineBytes bytes = lineBytesAt(line);
+    const LineBytes bytes = lineBytesAt<reading>(line);
     const int cr = bytes.lineEnd;
     if (cr == 128 || line[cr] != '\r' || line + cr + 1 >= end)
         return false;
@@ -551,13 +550,13 @@ template <bool reading, char... items>
             if constexpr (reading)
                 *texts++ = std::string_view(line + pos + 1, static_cast<std::size_t>(stop - pos - 2));
         } else {
-            stop = firstLineBitFrom(bytes.ends, pos);
+            stop = firstLineBitFrom(bytes.numberStops, pos);
             if (stop == pos)
                 return false;
             if constexpr (reading) {
                 if (!memoisedValueOfNumberIn(scanner, line, pos, stop, *numbers++, 128))
                     return false;
-            } else if (stop - pos > longestUncheckedRun || anyLineBitBetween(bytes.nonNumbers, pos, stop)) {
+            } else if (stop - pos > longestUncheckedRun) {
                 return false;
             }
         }

@@ -61,9 +61,10 @@ char* putTrimmedNumberText(char* at, float x, bool plainRoutes);
 // text is formed once, exactly as above. Measured by instruction counts on
 // the generated 10 MB benchmark file and its rewrite, a finishing run (first
 // pass and rewrite) takes 38 % more instructions on the comma form and 19 %
-// more on the normalised form without it.
+// more on the normalised form without it. Its slots are as many as the
+// number memo's (datafile/number_memo.h), which says what halving both cost.
 struct NumberTextCache {
-    static constexpr int slotBits = 14;
+    static constexpr int slotBits = 15;
     static constexpr std::size_t lengthPlace = 15; // text of at most 12 characters, its length here
     // The keys apart from the texts: the look-up that decides reads a small
     // array that stays close to the processor.

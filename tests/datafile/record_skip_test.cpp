@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,55 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTake)
                 const std::string single = afterSkip(scannerOverText(text, "d.dat"), layout, Skip::OneByOne);
                 EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, Skip::ByLayout), single)
                     << layout << " over " << text;
+                EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, Skip::ByCompiledLayout), single)
+                    << layout << " compiled, over " << text;
+            }
+        }
+    }
+}
+
+// Lines of the form the program writes, each piece drawn at random from
+// its own forms and from the shapes next to them that another reading
+// takes: numbers with exponents, signs, slashes and points, or too long;
+// texts with blanks, commas, tabs and LFs, unquoted or empty; separators
+// doubled, missing or a tab; every kind of line end.
+std::string randomWrittenLine(std::mt19937& random, std::string_view layout)
+{
+    const auto pick = [&random](const auto& choices) {
+        return choices[std::uniform_int_distribution<std::size_t>(0, std::size(choices) - 1)(random)];
+    };
+    const auto percent = [&random](int chance) { return std::uniform_int_distribution<int>(0, 99)(random) < chance; };
+    static constexpr std::string_view texts[] = {"1001A", "AF", "45 mT", "TH 300C", "", "a,b", "E", "x\ty", "A\nB"};
+    static constexpr std::string_view separators[] = {" ", ",", "  ", ", ", " ,", "", "\t", ",,"};
+    static constexpr std::string_view lineEnds[] = {"\r\n", "\r", " \r\n", ",\r\n", "\n", "  \r\n", "\r\0\n"};
+    static constexpr char numberBytes[] = "0123456789.+-/E,d";
+    std::string line;
+    for (std::size_t item = 0; item < layout.size(); ++item) {
+        if (item > 0)
+            line += percent(80) ? (percent(50) ? " " : ",") : std::string(pick(separators));
+        if (layout[item] == 't') {
+            const std::string_view text = pick(texts);
+            line += percent(90) ? "\"" + std::string(text) + "\"" : std::string(text);
+            continue;
+        }
+        const int length = percent(90) ? std::uniform_int_distribution<int>(1, 6)(random)
+                                       : std::uniform_int_distribution<int>(0, 41)(random);
+        for (int k = 0; k < length; ++k) {
+            const bool plain = percent(85);
+            line += plain ? static_cast<char>('0' + random() % 10) : numberBytes[random() % (sizeof numberBytes - 1)];
+        }
+    }
+    return line + std::string(pick(lineEnds)) + "\"NEXT\" 1";
+}
+
+TEST(SkipItems, TakesWhatTheSingleSkipsTakeOnRandomWrittenLines)
+{
+    std::mt19937 random(20270103u);
+    for (const std::string_view layout : {sampleLayout, blockLayout}) {
+        for (int n = 0; n < 4000; ++n) {
+            const std::string line = randomWrittenLine(random, layout);
+            for (const std::string& text : {line, line + std::string(80, 'X')}) {
+                const std::string single = afterSkip(scannerOverText(text, "d.dat"), layout, Skip::OneByOne);
                 EXPECT_EQ(afterSkip(scannerOverText(text, "d.dat"), layout, Skip::ByCompiledLayout), single)
                     << layout << " compiled, over " << text;
             }
