@@ -140,38 +140,38 @@ TEST(SkipItems, TakesWhatTheSingleSkipsTake)
     }
 }
 
-// Lines of the form the program writes, each piece drawn at random from
-// its own forms and from the shapes next to them that another reading
-// takes: numbers with exponents, signs, slashes and points, or too long;
-// texts with blanks, commas, tabs and LFs, unquoted or empty; separators
-// doubled, missing or a tab; every kind of line end.
+// A line of the form the program writes, of random items, then changed in
+// up to three places by a byte that another reading takes apart (a quote,
+// blank, comma, tab, LF, CR, NUL, exponent, slash, sign, point or digit),
+// put in, put over another or taken out; now and then a number is made too
+// long to be passed over unconverted. Most lines are still written ones,
+// and the others lie just beside them.
 std::string randomWrittenLine(std::mt19937& random, std::string_view layout)
 {
-    const auto pick = [&random](const auto& choices) {
-        return choices[std::uniform_int_distribution<std::size_t>(0, std::size(choices) - 1)(random)];
-    };
-    const auto percent = [&random](int chance) { return std::uniform_int_distribution<int>(0, 99)(random) < chance; };
-    static constexpr std::string_view texts[] = {"1001A", "AF", "45 mT", "TH 300C", "", "a,b", "E", "x\ty", "A\nB"};
-    static constexpr std::string_view separators[] = {" ", ",", "  ", ", ", " ,", "", "\t", ",,"};
-    static constexpr std::string_view lineEnds[] = {"\r\n", "\r", " \r\n", ",\r\n", "\n", "  \r\n", "\r\0\n"};
-    static constexpr char numberBytes[] = "0123456789.+-/E,d";
+    const auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    static constexpr std::string_view texts[] = {"1001A", "AF", "45 mT", "TH 300C", "", "a,b", "E"};
+    static constexpr std::string_view numbers[] = {"4.4", ".00115", "79.5", "-17.9", "9", "1986", "0", "+2.", "-.5"};
+    static constexpr std::string_view oddBytes = std::string_view("\" ,\t\n\r\0E/-.9", 12);
     std::string line;
     for (std::size_t item = 0; item < layout.size(); ++item) {
         if (item > 0)
-            line += percent(80) ? (percent(50) ? " " : ",") : std::string(pick(separators));
-        if (layout[item] == 't') {
-            const std::string_view text = pick(texts);
-            line += percent(90) ? "\"" + std::string(text) + "\"" : std::string(text);
-            continue;
-        }
-        const int length = percent(90) ? std::uniform_int_distribution<int>(1, 6)(random)
-                                       : std::uniform_int_distribution<int>(0, 41)(random);
-        for (int k = 0; k < length; ++k) {
-            const bool plain = percent(85);
-            line += plain ? static_cast<char>('0' + random() % 10) : numberBytes[random() % (sizeof numberBytes - 1)];
+            line += below(2) == 0 ? ' ' : ',';
+        if (layout[item] == 't')
+            line += "\"" + std::string(texts[below(std::size(texts))]) + "\"";
+        else
+            line += below(20) == 0 ? std::string(36 + below(6), '9') : std::string(numbers[below(std::size(numbers))]);
+    }
+    line += below(4) == 0 ? " \r\n" : "\r\n";
+    for (std::size_t change = below(4); change > 0; --change) {
+        const std::size_t at = below(line.size());
+        const char odd = oddBytes[below(oddBytes.size())];
+        switch (below(3)) {
+        case 0: line.insert(at, 1, odd); break;
+        case 1: line[at] = odd; break;
+        default: line.erase(at, 1); break;
         }
     }
-    return line + std::string(pick(lineEnds)) + "\"NEXT\" 1";
+    return line + "\"NEXT\" 1";
 }
 
 TEST(SkipItems, TakesWhatTheSingleSkipsTakeOnRandomWrittenLines)
